@@ -1,0 +1,56 @@
+// The executable: parses flags, starts the platform, runs the first scene.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/options.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto parsed = vk::AppOptions::Parse(args, error);
+    if (!parsed) {
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), vk::AppOptions::Usage());
+        return 2;
+    }
+    vk::AppOptions& opt = vk::AppOptions::Get();
+    opt = *parsed;
+    if (opt.headless) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    if (!opt.logFile.empty() && !vk::Log::OpenFile(opt.logFile)) {
+        std::fprintf(stderr, "cannot open log file: %s\n", opt.logFile.c_str());
+        return 2;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    int code = 0;
+    {
+        vk::Engine engine(nullptr, opt.fixedStep);
+        scenes::RegisterAll();
+        vk::Log::Info("velkari starting");
+        engine.scenes().LoadSceneNow(scenes::kFirstScene);
+        for (long frame = 0; !g_stop && !engine.quitRequested(); ++frame) {
+            if (opt.frames >= 0 && frame >= opt.frames) break;
+            engine.RunFrame();
+        }
+        engine.Shutdown();
+        vk::Log::Info("velkari stopped");
+    }
+    vk::Log::CloseFile();
+    return code;
+}

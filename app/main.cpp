@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/files.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/options.hpp"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open log file: %s\n", opt.logFile.c_str());
         return 2;
     }
+    vk::InitDataDir();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -32,7 +32,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     auto& s = state();
     std::string line(text);
     std::lock_guard lock(s.mutex);
-    if (!s.quiet || level == LogLevel::Error) {
+    if (!s.quiet) {
         std::fprintf(stderr, "%s %s\n", LevelName(level), line.c_str());
     }
     if (s.file) {

@@ -148,6 +148,7 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class SceneManager;
     friend class Component;
     friend GameObject* CreateObject(const std::string&, GameObject*);
     friend void DontDestroyOnLoad(GameObject*);

@@ -72,7 +72,10 @@ void SceneManager::UnloadScene(Scene* scene) {
 void SceneManager::DestroyScene(Scene* s) {
     Engine& e = Engine::Get();
     for (auto& r : s->roots_) e.DestroyImmediate(r.get());
-    for (auto& r : s->roots_) e.Bury(std::move(r));
+    for (auto& r : s->roots_) {
+        r->SetSceneRecursive(nullptr);  // the scene goes now; the objects at the frame's end
+        e.Bury(std::move(r));
+    }
     s->roots_.clear();
     sceneUnloaded.Raise(s);
     if (active_ == s) active_ = nullptr;

@@ -1,0 +1,429 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/log.hpp"
+
+namespace vk {
+
+struct Renderer::Scratch {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+namespace {
+Renderer* g_current = nullptr;
+
+SDL_Color ToSDL(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// Maps positions measured in the picture's upright orientation (px from the
+// left, py from the top, in local units) to screen, and texel offsets to uv.
+struct Mapper {
+    const Quad& q;
+    float texW = 1, texH = 1;
+    Rect src;
+    explicit Mapper(const Quad& quad) : q(quad) {
+        if (q.texture) {
+            texW = static_cast<float>(q.texture->width());
+            texH = static_cast<float>(q.texture->height());
+        }
+        src = q.source;
+        if (src.width <= 0 || src.height <= 0) src = {0, 0, texW, texH};
+    }
+    Vec2 Pos(float px, float py) const {
+        float y = q.yUp ? q.rect.yMax() - py : q.rect.y + py;
+        return q.transform.Apply({q.rect.x + px, y});
+    }
+    // tu, tv: texels from the source's top-left.
+    Vec2 UV(float tu, float tv) const {
+        if (q.flipX) tu = src.width - tu;
+        if (q.flipY) tv = src.height - tv;
+        return {(src.x + tu) / texW, (src.y + tv) / texH};
+    }
+};
+}  // namespace
+
+Renderer* Renderer::Current() { return g_current; }
+void Renderer::SetCurrent(Renderer* r) { g_current = r; }
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!target) {
+        Log::Error(std::string("renderer: cannot allocate target: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    if (!sdl) {
+        Log::Error(std::string("renderer: cannot create software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->sdl_ = sdl;
+    r->target_ = target;
+    r->scratch_ = std::make_unique<Scratch>();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl) {
+        Log::Warn(std::string("renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
+        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl) {
+        Log::Error(std::string("renderer: cannot create renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->sdl_ = sdl;
+    r->scratch_ = std::make_unique<Scratch>();
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+Renderer::~Renderer() {
+    if (g_current == this) g_current = nullptr;
+    for (auto& s : slots_) {
+        if (s->texture) SDL_DestroyTexture(s->texture);
+        s->texture = nullptr;
+        s->renderer = nullptr;
+    }
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (target_) SDL_FreeSurface(target_);
+    if (captured_) SDL_FreeSurface(captured_);
+}
+
+int Renderer::width() const {
+    if (target_) return target_->w;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    return w;
+}
+int Renderer::height() const {
+    if (target_) return target_->h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    return h;
+}
+
+void Renderer::Resize(int width, int height) {
+    if (!target_) return;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == target_->w && height == target_->h) return;
+    // The software renderer draws into one surface for life: make a new one.
+    for (auto& s : slots_) {
+        if (s->texture) SDL_DestroyTexture(s->texture);
+        s->texture = nullptr;
+        s->renderer = nullptr;
+    }
+    slots_.clear();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(target_);
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    sdl_ = SDL_CreateSoftwareRenderer(target_);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+int Renderer::AddPass(int order, std::function<void(Renderer&)> draw) {
+    int id = nextPass_++;
+    auto it = std::upper_bound(passes_.begin(), passes_.end(), order,
+                               [](int o, const Pass& q) { return o < q.order; });
+    passes_.insert(it, Pass{id, order, std::move(draw)});
+    return id;
+}
+
+void Renderer::RemovePass(int id) {
+    std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+void Renderer::BeginFrame() {
+    inFrame_ = true;
+    drawCalls_ = 0;
+    clips_.clear();
+    clippedOut_ = false;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_Color c = ToSDL(clearColor);
+    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::EndFrame() {
+    if (!clips_.empty()) {
+        Log::Warn("renderer: clip stack not empty at the end of the frame");
+        clips_.clear();
+        clippedOut_ = false;
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    }
+    if (!target_) {
+        if (captureFrames) {
+            if (captured_) SDL_FreeSurface(captured_);
+            captured_ = ReadPixels();
+        }
+        SDL_RenderPresent(sdl_);
+    }
+    inFrame_ = false;
+}
+
+void Renderer::RenderFrame() {
+    BeginFrame();
+    // A pass may add or remove passes: walk a snapshot of the ids.
+    std::vector<int> ids;
+    ids.reserve(passes_.size());
+    for (auto& p : passes_) ids.push_back(p.id);
+    for (int id : ids) {
+        auto it = std::find_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; });
+        if (it == passes_.end()) continue;
+        auto fn = it->draw;  // the pass may remove itself
+        fn(*this);
+    }
+    EndFrame();
+}
+
+SDL_Texture* Renderer::Bind(const Texture* t) {
+    if (!t) return nullptr;
+    std::shared_ptr<GpuSlot> slot;
+    SDL_Texture* tex = const_cast<Texture*>(t)->Bind(sdl_, slot);
+    if (slot) {
+        slots_.push_back(std::move(slot));
+        if (slots_.size() > pruneAt_) {
+            std::erase_if(slots_, [](const std::shared_ptr<GpuSlot>& s) { return s.use_count() == 1 || !s->texture; });
+            pruneAt_ = std::max<std::size_t>(64, slots_.size() * 2);
+        }
+    }
+    return tex;
+}
+
+void Renderer::Submit(const Texture* t) {
+    auto& v = scratch_->vertices;
+    auto& i = scratch_->indices;
+    if (v.empty() || i.empty() || clippedOut_) {
+        v.clear();
+        i.clear();
+        return;
+    }
+    SDL_Texture* tex = Bind(t);
+    if (t && !tex) {
+        v.clear();
+        i.clear();
+        return;
+    }
+    SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), i.data(), static_cast<int>(i.size()));
+    ++drawCalls_;
+    v.clear();
+    i.clear();
+}
+
+void Renderer::Draw(const Quad& q) {
+    if (q.color.a <= 0 || q.rect.width == 0 || q.rect.height == 0) return;
+    Mapper m(q);
+    SDL_Color c = ToSDL(q.color);
+    auto& v = scratch_->vertices;
+    const float w = q.rect.width, h = q.rect.height;
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const float tex[4][2] = {{0, 0}, {m.src.width, 0}, {m.src.width, m.src.height}, {0, m.src.height}};
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = m.Pos(corners[k][0], corners[k][1]);
+        Vec2 uv = m.UV(tex[k][0], tex[k][1]);
+        v.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
+    }
+    scratch_->indices = {0, 1, 2, 0, 2, 3};
+    Submit(q.texture);
+}
+
+void Renderer::DrawNineSlice(const Quad& q, Borders b, float borderScale) {
+    if (q.color.a <= 0 || q.rect.width == 0 || q.rect.height == 0) return;
+    if (b.empty() || !q.texture) {
+        Draw(q);
+        return;
+    }
+    Mapper m(q);
+    const float w = std::fabs(q.rect.width), h = std::fabs(q.rect.height);
+    // A mirrored picture shows its right border on the left (and so on).
+    if (q.flipX) std::swap(b.left, b.right);
+    if (q.flipY) std::swap(b.top, b.bottom);
+    // Local sizes of the borders, shrunk together when the rect is too small.
+    float l = b.left * borderScale, r = b.right * borderScale;
+    float t = b.top * borderScale, bo = b.bottom * borderScale;
+    if (l + r > w && l + r > 0) {
+        float k = w / (l + r);
+        l *= k;
+        r *= k;
+    }
+    if (t + bo > h && t + bo > 0) {
+        float k = h / (t + bo);
+        t *= k;
+        bo *= k;
+    }
+    const float xs[4] = {0, l, w - r, w};
+    const float ys[4] = {0, t, h - bo, h};
+    // Texel offsets as the mapper reads them (it mirrors flipped axes itself).
+    const float us[4] = {0, b.left, m.src.width - b.right, m.src.width};
+    const float vs[4] = {0, b.top, m.src.height - b.bottom, m.src.height};
+    SDL_Color c = ToSDL(q.color);
+    auto& v = scratch_->vertices;
+    auto& idx = scratch_->indices;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            Vec2 p = m.Pos(xs[col], ys[row]);
+            Vec2 uv = m.UV(us[col], vs[row]);
+            v.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
+        }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+            int a = row * 4 + col;
+            idx.insert(idx.end(), {a, a + 1, a + 5, a, a + 5, a + 4});
+        }
+    Submit(q.texture);
+}
+
+void Renderer::DrawRadial(const Quad& q, float startDeg, float sweepDeg) {
+    if (q.color.a <= 0 || sweepDeg <= 0 || q.rect.width == 0 || q.rect.height == 0) return;
+    if (sweepDeg >= 360) {
+        Draw(q);
+        return;
+    }
+    Mapper m(q);
+    const float w = q.rect.width, h = q.rect.height;
+    const float hw = w / 2, hh = h / 2;
+    // The boundary point of the rect in direction deg (0 = up, clockwise in the upright picture).
+    auto edge = [&](float deg) {
+        float rad = deg * 3.14159265358979f / 180.f;
+        float dx = std::sin(rad), dy = -std::cos(rad);
+        float sx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
+        float sy = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
+        float s = std::min(sx, sy);
+        return Vec2{hw + dx * s, hh + dy * s};
+    };
+    // Between consecutive samples the edge is straight when every corner in range is a sample.
+    std::vector<float> angles{startDeg};
+    float cornerA = std::atan2(hw, hh) * 180.f / 3.14159265358979f;
+    const float corners[4] = {cornerA, 180 - cornerA, 180 + cornerA, 360 - cornerA};
+    const float end = startDeg + sweepDeg;
+    for (int turn = 0; turn < 3; ++turn)
+        for (float cdeg : corners) {
+            float a = cdeg + 360.f * static_cast<float>(turn - 1);
+            if (a > startDeg && a < end) angles.push_back(a);
+        }
+    std::sort(angles.begin(), angles.end());
+    angles.push_back(end);
+    SDL_Color c = ToSDL(q.color);
+    auto& v = scratch_->vertices;
+    auto& idx = scratch_->indices;
+    auto emit = [&](Vec2 local) {
+        Vec2 p = m.Pos(local.x, local.y);
+        Vec2 uv = m.UV(local.x / w * m.src.width, local.y / h * m.src.height);
+        v.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
+    };
+    emit({hw, hh});
+    for (float a : angles) emit(edge(a));
+    for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k) idx.insert(idx.end(), {0, k, k + 1});
+    Submit(q.texture);
+}
+
+void Renderer::DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                             const std::vector<int>& indices) {
+    auto& v = scratch_->vertices;
+    for (auto& p : vertices) v.push_back({{p.position.x, p.position.y}, ToSDL(p.color), {p.uv.x, p.uv.y}});
+    for (int i : indices)
+        if (i < 0 || i >= static_cast<int>(vertices.size())) {
+            Log::Error("renderer: triangle index out of range");
+            v.clear();
+            return;
+        }
+    scratch_->indices = indices;
+    Submit(texture);
+}
+
+void Renderer::PushClip(Rect r) {
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    if (!clips_.empty()) {
+        const Rect& c = clips_.back();
+        float x0 = std::max(r.x, c.x), y0 = std::max(r.y, c.y);
+        float x1 = std::min(r.xMax(), c.xMax()), y1 = std::min(r.yMax(), c.yMax());
+        r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    clips_.push_back(r);
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    if (clips_.empty()) {
+        Log::Warn("renderer: PopClip without PushClip");
+        return;
+    }
+    clips_.pop_back();
+    ApplyClip();
+}
+
+void Renderer::ApplyClip() {
+    if (clips_.empty()) {
+        clippedOut_ = false;
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const Rect& c = clips_.back();
+    // Whole pixels whose centres lie inside the rect.
+    int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+    int x1 = static_cast<int>(std::lround(c.xMax())), y1 = static_cast<int>(std::lround(c.yMax()));
+    clippedOut_ = x1 <= x0 || y1 <= y0;
+    if (clippedOut_) return;
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(sdl_, &r);
+}
+
+SDL_Surface* Renderer::ReadPixels() {
+    if (target_) return SDL_ConvertSurfaceFormat(target_, SDL_PIXELFORMAT_RGBA32, 0);
+    int w = width(), h = height();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        Log::Error(std::string("renderer: cannot read pixels: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Renderer::SavePNG(const std::string& path) {
+    SDL_Surface* s = nullptr;
+    bool owned = true;
+    if (target_) {
+        s = target_;
+        owned = false;
+    } else if (captured_) {
+        s = captured_;
+        owned = false;
+    } else {
+        s = ReadPixels();
+    }
+    if (!s) {
+        Log::Error("renderer: no frame to save to " + path);
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) Log::Error("renderer: cannot save " + path + ": " + IMG_GetError());
+    if (owned) SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace vk

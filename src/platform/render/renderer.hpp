@@ -1,0 +1,150 @@
+#pragma once
+// The 2D renderer every layer draws through (SDL_Renderer underneath).
+//
+// Coordinates are screen pixels, origin top-left, y down. A frame clears the
+// target, runs the registered draw passes in ascending order (the board's
+// sprites, then the interface), then presents:
+//
+//   int id = renderer.AddPass(vk::kInterfacePass, [](vk::Renderer& r) {
+//       vk::Quad q;
+//       q.texture = tex.get();           // null: a solid colour
+//       q.rect = {0, 0, 200, 80};        // in the caller's local space
+//       q.transform = localToScreen;     // vk::Mat2D, local -> screen pixels
+//       q.color = {1, 1, 1, 0.5f};       // tint and alpha
+//       r.PushClip({10, 10, 300, 300});  // masks: nested clips intersect
+//       r.Draw(q);
+//       r.DrawNineSlice(q, {12, 12, 12, 12}, 1.0f);
+//       r.PopClip();
+//   });
+//   renderer.RemovePass(id);            // when the layer goes away
+//
+// Renderer::Current() is the app's renderer (null when none is open). Tests
+// make their own: Renderer::CreateOffscreen(w, h), RenderFrame(), SavePNG().
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.hpp"
+#include "platform/render/texture.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace vk {
+
+// Pass orders: lower draws first (below).
+inline constexpr int kBoardPass = 0;
+inline constexpr int kInterfacePass = 1000;
+
+struct Quad {
+    const Texture* texture = nullptr;  // null: solid colour
+    Rect source;                       // texture pixels; zero size: the whole texture
+    Rect rect;                         // where, in local coordinates
+    Mat2D transform;                   // local -> screen pixels
+    Color color = Color::White();      // multiplies the texture; a is the alpha
+    // The local space's y axis points up (world, bottom-up layouts): the
+    // texture's top row goes to rect.yMax() instead of rect.y.
+    bool yUp = false;
+    bool flipX = false, flipY = false;  // mirror the picture inside rect
+};
+
+// Nine-slice borders in texture pixels.
+struct Borders {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    constexpr bool empty() const { return left <= 0 && top <= 0 && right <= 0 && bottom <= 0; }
+};
+
+struct Vertex {
+    Vec2 position;  // screen pixels
+    Color color;
+    Vec2 uv;  // 0..1 over the texture
+};
+
+class Renderer {
+public:
+    // Off-screen: a software renderer on an RGBA32 surface; works with no display.
+    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
+    // On a window: accelerated, falling back to software. Null (logged) on failure.
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The app's renderer, or null.
+    static Renderer* Current();
+    static void SetCurrent(Renderer* r);
+
+    // Output size in pixels.
+    int width() const;
+    int height() const;
+    bool offscreen() const { return target_ != nullptr; }
+    // Off-screen only: a new target size (contents are lost).
+    void Resize(int width, int height);
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    // Draw passes, run by RenderFrame in ascending order (ties: registration order).
+    int AddPass(int order, std::function<void(Renderer&)> draw);
+    void RemovePass(int id);
+
+    Color clearColor = Color::Black();
+    // Clear, passes, present. With captureFrames set (windowed --screenshot),
+    // the frame is also copied before presenting so SavePNG has it.
+    void RenderFrame();
+    bool captureFrames = false;
+
+    // Drawing, valid inside a pass (or between BeginFrame and EndFrame).
+    void BeginFrame();
+    void EndFrame();
+    void Draw(const Quad& q);
+    // The rect cut into nine: corners keep their size (borders x borderScale
+    // local units per texture pixel), edges stretch one way, the middle both.
+    // Borders larger than the rect shrink to fit.
+    void DrawNineSlice(const Quad& q, Borders borders, float borderScale);
+    // Only the pie slice of q from startDeg, sweepDeg wide (degrees, clockwise
+    // on screen from 12 o'clock), around the rect's centre. Countdown rings, radial fills.
+    void DrawRadial(const Quad& q, float startDeg, float sweepDeg);
+    // Raw triangles (indices into vertices, three per triangle).
+    void DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,
+                       const std::vector<int>& indices);
+
+    // Clipping in screen pixels; each push intersects with the current clip.
+    void PushClip(Rect screenRect);
+    void PopClip();
+    int clipDepth() const { return static_cast<int>(clips_.size()); }
+
+    // The last frame as a PNG. False (logged) on failure.
+    bool SavePNG(const std::string& path);
+    // A copy of the last frame (RGBA32); the caller frees it with SDL_FreeSurface.
+    SDL_Surface* ReadPixels();
+    // Draw calls in the last frame (for benchmarks).
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    Renderer() = default;
+    void ApplyClip();
+    SDL_Texture* Bind(const Texture* t);
+    void Submit(const Texture* t);
+    struct Pass {
+        int id;
+        int order;
+        std::function<void(Renderer&)> draw;
+    };
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Surface* target_ = nullptr;   // off-screen only
+    SDL_Surface* captured_ = nullptr; // windowed capture
+    std::vector<Pass> passes_;
+    int nextPass_ = 1;
+    std::vector<Rect> clips_;
+    std::vector<std::shared_ptr<GpuSlot>> slots_;
+    int drawCalls_ = 0;
+    bool inFrame_ = false;
+    bool clippedOut_ = false;
+    std::size_t pruneAt_ = 64;
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
+};
+
+}  // namespace vk

@@ -1,0 +1,251 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "render_test_util.hpp"
+#include "support/test_support.hpp"
+
+using rendertest::At;
+using rendertest::Near;
+using rendertest::Px;
+
+namespace {
+
+const Px kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+// A 4x4 texture: left half red, right half blue, top row green.
+vk::TexturePtr Checker() {
+    std::vector<std::uint8_t> px(4 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = &px[(y * 4 + x) * 4];
+            if (y == 0) p[1] = 255;
+            else if (x < 2) p[0] = 255;
+            else p[2] = 255;
+            p[3] = 255;
+        }
+    auto t = vk::Texture::FromRGBA(4, 4, px.data());
+    t->smooth = false;
+    return t;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    std::unique_ptr<vk::Renderer> r = vk::Renderer::CreateOffscreen(100, 100);
+    SDL_Surface* shot = nullptr;
+    ~RendererTest() override {
+        if (shot) SDL_FreeSurface(shot);
+    }
+    void Render(std::function<void(vk::Renderer&)> draw) {
+        int id = r->AddPass(vk::kBoardPass, std::move(draw));
+        r->RenderFrame();
+        r->RemovePass(id);
+        if (shot) SDL_FreeSurface(shot);
+        shot = r->ReadPixels();
+    }
+    Px P(int x, int y) { return At(shot, x, y); }
+};
+
+TEST_F(RendererTest, SolidQuadUnderTranslateAndScale) {
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 1, 1};
+        q.transform = vk::Mat2D::TRS({10, 20}, 0, {30, 40});  // -> pixels 10..40 x 20..60
+        q.color = vk::Color(1, 0, 0);
+        g.Draw(q);
+    });
+    EXPECT_EQ(P(11, 21), kRed);
+    EXPECT_EQ(P(39, 59), kRed);
+    EXPECT_EQ(P(8, 30), kBlack);
+    EXPECT_EQ(P(42, 30), kBlack);
+    EXPECT_EQ(P(20, 62), kBlack);
+}
+
+TEST_F(RendererTest, AlphaBlendsOverWhatIsBelow) {
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 100, 100};
+        q.color = vk::Color(0, 0, 1);
+        g.Draw(q);
+        q.color = vk::Color(1, 0, 0, 0.5f);
+        g.Draw(q);
+    });
+    EXPECT_TRUE(Near(P(50, 50), {128, 0, 127, 255})) << P(50, 50);
+}
+
+TEST_F(RendererTest, TextureOrientationYUpAndFlip) {
+    auto tex = Checker();
+    struct Case {
+        bool yUp, flipX;
+        Px topLeft, bottomLeft, bottomRight;
+    } cases[] = {
+        {false, false, kGreen, kRed, kBlue},
+        {true, false, kRed, kGreen, kGreen},   // upside down in a y-down space
+        {false, true, kGreen, kBlue, kRed},
+    };
+    for (const auto& c : cases) {
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = tex.get();
+            q.rect = {0, 0, 80, 80};
+            q.yUp = c.yUp;
+            q.flipX = c.flipX;
+            g.Draw(q);
+        });
+        EXPECT_EQ(P(5, 5), c.topLeft) << c.yUp << c.flipX;
+        EXPECT_EQ(P(5, 75), c.bottomLeft) << c.yUp << c.flipX;
+        EXPECT_EQ(P(75, 75), c.bottomRight) << c.yUp << c.flipX;
+    }
+}
+
+TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesMiddle) {
+    // 6x6: a 2-texel green border around a red middle.
+    std::vector<std::uint8_t> px(6 * 6 * 4);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            bool border = x < 2 || x >= 4 || y < 2 || y >= 4;
+            px[(y * 6 + x) * 4 + (border ? 1 : 0)] = 255;
+            px[(y * 6 + x) * 4 + 3] = 255;
+        }
+    auto tex = vk::Texture::FromRGBA(6, 6, px.data());
+    tex->smooth = false;
+    Render([&](vk::Renderer& g) {
+        vk::Quad q;
+        q.texture = tex.get();
+        q.rect = {10, 10, 80, 40};
+        g.DrawNineSlice(q, {2, 2, 2, 2}, 3.0f);  // borders 6 px on screen
+    });
+    EXPECT_EQ(P(12, 12), kGreen);
+    EXPECT_EQ(P(14, 30), kGreen);   // left edge, inside 6 px
+    EXPECT_EQ(P(18, 30), kRed);     // beyond the border: stretched middle
+    EXPECT_EQ(P(50, 30), kRed);
+    EXPECT_EQ(P(86, 30), kGreen);
+    EXPECT_EQ(P(50, 47), kGreen);
+}
+
+TEST_F(RendererTest, NestedClipsIntersectAndPopRestores) {
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 100, 100};
+        q.color = vk::Color(1, 0, 0);
+        g.PushClip({0, 0, 50, 100});
+        g.PushClip({25, 0, 50, 50});  // with the outer: 25..50 x 0..50
+        g.Draw(q);
+        g.PopClip();
+        g.PopClip();
+        q.rect = {0, 90, 100, 10};
+        q.color = vk::Color(0, 0, 1);
+        g.Draw(q);
+    });
+    EXPECT_EQ(P(30, 10), kRed);
+    EXPECT_EQ(P(60, 10), kBlack);
+    EXPECT_EQ(P(10, 10), kBlack);
+    EXPECT_EQ(P(30, 60), kBlack);
+    EXPECT_EQ(P(80, 95), kBlue);
+}
+
+TEST_F(RendererTest, ClipOutsideEverythingDrawsNothing) {
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 100, 100};
+        q.color = vk::Color(1, 0, 0);
+        g.PushClip({0, 0, 40, 40});
+        g.PushClip({60, 60, 20, 20});  // no overlap
+        g.Draw(q);
+        g.PopClip();
+        g.PopClip();
+    });
+    EXPECT_EQ(P(30, 30), kBlack);
+    EXPECT_EQ(P(70, 70), kBlack);
+}
+
+TEST_F(RendererTest, RadialDrawsOnlyTheSweptSlice) {
+    // 90 degrees from 12 o'clock clockwise: the upper right quarter.
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 100, 100};
+        q.color = vk::Color(0, 1, 0);
+        g.DrawRadial(q, 0, 90);
+    });
+    EXPECT_EQ(P(75, 25), kGreen);
+    EXPECT_EQ(P(25, 25), kBlack);
+    EXPECT_EQ(P(75, 75), kBlack);
+    // 270 degrees from 90: everything but the upper right quarter.
+    Render([](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {0, 0, 100, 100};
+        q.color = vk::Color(0, 1, 0);
+        g.DrawRadial(q, 90, 270);
+    });
+    EXPECT_EQ(P(75, 25), kBlack);
+    EXPECT_EQ(P(25, 25), kGreen);
+    EXPECT_EQ(P(75, 75), kGreen);
+    EXPECT_EQ(P(25, 75), kGreen);
+}
+
+TEST_F(RendererTest, PassesRunInOrderAndMayRemoveThemselves) {
+    std::vector<int> order;
+    int self = 0;
+    r->AddPass(vk::kInterfacePass, [&](vk::Renderer&) { order.push_back(2); });
+    self = r->AddPass(vk::kBoardPass, [&](vk::Renderer& g) {
+        order.push_back(1);
+        g.RemovePass(self);
+    });
+    r->AddPass(vk::kInterfacePass, [&](vk::Renderer&) { order.push_back(3); });
+    r->RenderFrame();
+    r->RenderFrame();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 2, 3}));
+}
+
+TEST_F(RendererTest, SavedPngReadsBackTheFrame) {
+    vktest::TempDir dir;
+    r->AddPass(vk::kBoardPass, [](vk::Renderer& g) {
+        vk::Quad q;
+        q.rect = {50, 0, 50, 100};
+        q.color = vk::Color(0, 0, 1);
+        g.Draw(q);
+    });
+    r->RenderFrame();
+    std::string path = dir.str() + "/frame.png";
+    ASSERT_TRUE(r->SavePNG(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 100);
+    EXPECT_EQ(At(loaded, 10, 10), kBlack);
+    EXPECT_EQ(At(loaded, 90, 10), kBlue);
+    SDL_FreeSurface(loaded);
+    EXPECT_FALSE(r->SavePNG(dir.str() + "/missing/dir/x.png"));
+}
+
+TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {
+    vktest::LogCapture log;
+    const char junk[] = "not a picture";
+    EXPECT_EQ(vk::Texture::FromPNG(junk, sizeof junk), nullptr);
+    EXPECT_EQ(vk::Texture::FromPNG(nullptr, 0), nullptr);
+    EXPECT_TRUE(log.Contains("ERROR"));
+}
+
+TEST(TextureTest, OutlivesItsRendererAndUploadsToTheNext) {
+    auto tex = Checker();
+    for (int round = 0; round < 2; ++round) {
+        auto r = vk::Renderer::CreateOffscreen(8, 8);
+        r->AddPass(0, [&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = tex.get();
+            q.rect = {0, 0, 8, 8};
+            g.Draw(q);
+        });
+        r->RenderFrame();
+        SDL_Surface* s = r->ReadPixels();
+        EXPECT_EQ(At(s, 1, 7), kRed);
+        SDL_FreeSurface(s);
+    }
+}
+
+}  // namespace

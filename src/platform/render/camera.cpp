@@ -1,0 +1,72 @@
+#include "platform/render/camera.hpp"
+
+#include <algorithm>
+
+#include "platform/render/display.hpp"
+
+namespace vk {
+
+namespace {
+// Enabled cameras in the order they were enabled.
+std::vector<Camera*>& Enabled() {
+    static std::vector<Camera*> v;
+    return v;
+}
+}  // namespace
+
+float Camera::aspect() const {
+    if (aspect_ > 0) return aspect_;
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+int Camera::pixelWidth() const { return Display::width(); }
+int Camera::pixelHeight() const { return Display::height(); }
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
+    Vec3 c = transform().position();
+    float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    float W = static_cast<float>(pixelWidth()), H = static_cast<float>(pixelHeight());
+    return {c.x + (s.x / W * 2.f - 1.f) * halfW, c.y + (1.f - s.y / H * 2.f) * halfH, c.z + s.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
+    Vec3 c = transform().position();
+    Mat2D m = WorldToScreenMatrix();
+    Vec2 p = m.Apply(w.xy());
+    return {p.x, p.y, w.z - c.z};
+}
+
+Mat2D Camera::WorldToScreenMatrix() const {
+    Vec3 c = transform().position();
+    float halfH = orthographicSize, halfW = orthographicSize * aspect();
+    float W = static_cast<float>(pixelWidth()), H = static_cast<float>(pixelHeight());
+    // A zero-sized view maps everything to the screen's centre rather than dividing by zero.
+    float a = halfW != 0 ? W / (2.f * halfW) : 0.f;
+    float d = halfH != 0 ? -H / (2.f * halfH) : 0.f;
+    return {a, 0, 0, d, W / 2.f - a * c.x, H / 2.f - d * c.y};
+}
+
+Camera* Camera::main() {
+    for (Camera* c : Enabled())
+        if (c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    for (Camera* c : Enabled())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+void Camera::OnEnable() {
+    auto& v = Enabled();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+
+void Camera::OnDisable() { std::erase(Enabled(), this); }
+
+Camera::~Camera() { std::erase(Enabled(), this); }
+
+}  // namespace vk

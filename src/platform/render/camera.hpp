@@ -1,0 +1,46 @@
+#pragma once
+// Orthographic camera. Screen points are pixels with the origin at the top-left
+// (the same as pointer positions); world units are y-up. The view is
+// 2 x orthographicSize high and aspect times that wide, centred on the
+// camera's position. Rotation of the camera object is not applied.
+#include <vector>
+
+#include "platform/engine/object.hpp"
+
+namespace vk {
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5;
+    float depth = 0;  // higher draws later (above)
+    // Filled over the whole screen before this camera's sprites; clear: none.
+    Color backgroundColor = Color::Clear();
+
+    // Width over height: set explicitly, or the screen's (Display) until then.
+    float aspect() const;
+    void SetAspect(float a) { aspect_ = a; }
+    void ResetAspect() { aspect_ = 0; }
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // z: screen z is added to the camera's z (and dropped on the way back).
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    // World (x, y) -> screen pixels.
+    Mat2D WorldToScreenMatrix() const;
+
+    // The first enabled camera (by when it was enabled), or null.
+    static Camera* main();
+    // Enabled cameras by depth, then enable order.
+    static std::vector<Camera*> allCameras();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Camera() override;
+
+private:
+    float aspect_ = 0;
+};
+
+}  // namespace vk

@@ -1,0 +1,125 @@
+#include "platform/render/sprite.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/engine.hpp"
+#include "platform/render/camera.hpp"
+
+namespace vk {
+
+Rect Sprite::textureRect() const {
+    if (rect.width > 0 && rect.height > 0) return rect;
+    if (!texture) return {};
+    return {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+}
+
+Vec2 Sprite::size() const {
+    Rect r = textureRect();
+    float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+    return {r.width / ppu, r.height / ppu};
+}
+
+SpritePtr MakeSprite(TexturePtr texture, Vec2 pivot, float pixelsPerUnit, Borders border, std::string name) {
+    auto s = std::make_shared<Sprite>();
+    s->texture = std::move(texture);
+    s->pivot = pivot;
+    s->pixelsPerUnit = pixelsPerUnit;
+    s->border = border;
+    s->name = std::move(name);
+    return s;
+}
+
+Material::Material(Shading shading, std::string name) : shading_(shading), name_(std::move(name)) {}
+
+bool Material::HasFloat(const std::string& param) const { return floats_.count(param) != 0; }
+
+float Material::GetFloat(const std::string& param) const {
+    auto it = floats_.find(param);
+    return it == floats_.end() ? 0.f : it->second;
+}
+
+void Material::SetFloat(const std::string& param, float value) { floats_[param] = value; }
+
+const std::shared_ptr<Material>& Material::Default() {
+    static const auto m = std::make_shared<Material>(Shading::Plain, "Sprites-Default");
+    return m;
+}
+
+Vec2 SpriteRenderer::size() const {
+    if (sizeSet_) return size_;
+    return sprite ? sprite->size() : Vec2{};
+}
+
+void SpriteRenderer::SetSize(Vec2 s) {
+    size_ = s;
+    sizeSet_ = true;
+}
+
+Rect SpriteRenderer::localBounds() const {
+    Vec2 s = size();
+    Vec2 pivot = sprite ? sprite->pivot : Vec2{0.5f, 0.5f};
+    return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+void SpriteRenderer::CollectInDrawOrder(std::vector<SpriteRenderer*>& out) {
+    out.clear();
+    Engine* e = Engine::Current();
+    if (!e) return;
+    for (Scene* scene : e->scenes().loadedScenes())
+        for (GameObject* root : scene->GetRootGameObjects()) root->GetComponentsInChildren<SpriteRenderer>(out);
+    std::erase_if(out, [](SpriteRenderer* s) { return !s->isActiveAndEnabled(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+void SpriteRenderer::DrawWith(Renderer& r, const Camera& camera) const {
+    if (!sprite || !sprite->texture || color.a <= 0) return;
+    Quad q;
+    q.texture = sprite->texture.get();
+    q.source = sprite->textureRect();
+    q.rect = localBounds();
+    q.transform = camera.WorldToScreenMatrix() * gameObject()->transform.WorldMatrix();
+    q.color = color;
+    q.yUp = true;
+    q.flipX = flipX;
+    q.flipY = flipY;
+    const Material* m = sharedMaterial.get();
+    if (m && m->shading() == Shading::RadialArc) {
+        float gone = Clamp(m->GetFloat("_Arc2"), 0.f, 360.f);
+        r.DrawRadial(q, gone, 360.f - gone);
+        return;
+    }
+    if (drawMode == SpriteDrawMode::Sliced && !sprite->border.empty()) {
+        float ppu = sprite->pixelsPerUnit > 0 ? sprite->pixelsPerUnit : 100;
+        r.DrawNineSlice(q, sprite->border, 1.f / ppu);
+        return;
+    }
+    r.Draw(q);
+}
+
+namespace Sprites {
+
+void DrawAll(Renderer& r) {
+    static std::vector<SpriteRenderer*> list;  // reused: no allocation per frame
+    auto cameras = Camera::allCameras();
+    if (cameras.empty()) return;
+    SpriteRenderer::CollectInDrawOrder(list);
+    for (Camera* cam : cameras) {
+        if (cam->backgroundColor.a > 0) {
+            Quad bg;
+            bg.rect = {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+            bg.color = cam->backgroundColor;
+            r.Draw(bg);
+        }
+        for (SpriteRenderer* s : list) s->DrawWith(r, *cam);
+    }
+    list.clear();
+}
+
+int InstallPass(Renderer& r) {
+    return r.AddPass(kBoardPass, [](Renderer& g) { DrawAll(g); });
+}
+
+}  // namespace Sprites
+
+}  // namespace vk

@@ -1,0 +1,89 @@
+#include "platform/render/camera.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/display.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+class CameraTest : public vktest::EngineTest {
+protected:
+    CameraTest() {
+        vk::Display::SetSize(540, 960);
+        go = vk::CreateObject("Camera");
+        cam = go->AddComponent<vk::Camera>();
+    }
+    ~CameraTest() override { vk::Display::SetSize(540, 960); }
+    vk::GameObject* go;
+    vk::Camera* cam;
+};
+
+TEST_F(CameraTest, LaneExampleSpansPlusMinus5625) {
+    cam->orthographicSize = 10;
+    cam->SetAspect(0.5625f);
+    go->transform.SetPosition({0, 37, -10});
+    struct Case {
+        float screenX, worldX;
+    } cases[] = {{0, -5.625f}, {540, 5.625f}, {270, 0}, {135, -2.8125f}, {405, 2.8125f}};
+    for (auto c : cases) EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({c.screenX, 480, 0}).x, c.worldX) << c.screenX;
+    // Top and bottom of the screen are the camera's height +- size.
+    EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 0, 0}).y, 47);
+    EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 960, 0}).y, 27);
+    EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 960, 0}).z, -10);
+}
+
+TEST_F(CameraTest, AspectFollowsTheScreenUntilSet) {
+    EXPECT_FLOAT_EQ(cam->aspect(), 0.5625f);
+    vk::Display::SetSize(1080, 1080);
+    EXPECT_FLOAT_EQ(cam->aspect(), 1.0f);
+    cam->SetAspect(0.5f);
+    vk::Display::SetSize(100, 900);
+    EXPECT_FLOAT_EQ(cam->aspect(), 0.5f);
+    cam->ResetAspect();
+    EXPECT_FLOAT_EQ(cam->aspect(), 100.f / 900.f);
+}
+
+TEST_F(CameraTest, WorldToScreenInvertsScreenToWorld) {
+    cam->orthographicSize = 7.5f;
+    go->transform.SetPosition({3, -4, -10});
+    const vk::Vec3 pts[] = {{0, 0, 0}, {540, 960, 0}, {12.5f, 900, 3}, {600, -20, 0}};
+    for (auto p : pts) {
+        vk::Vec3 back = cam->WorldToScreenPoint(cam->ScreenToWorldPoint(p));
+        EXPECT_NEAR(back.x, p.x, 1e-3f);
+        EXPECT_NEAR(back.y, p.y, 1e-3f);
+        EXPECT_NEAR(back.z, p.z, 1e-5f);
+    }
+    // The camera's position is the screen's centre; world y grows upward.
+    vk::Vec3 c = cam->WorldToScreenPoint({3, -4, 0});
+    EXPECT_FLOAT_EQ(c.x, 270);
+    EXPECT_FLOAT_EQ(c.y, 480);
+    EXPECT_LT(cam->WorldToScreenPoint({3, 0, 0}).y, 480);
+}
+
+TEST_F(CameraTest, WorldPointIntoAnObjectsOwnCoordinates) {
+    // A tile-like object scaled and placed on the board: the screen point of
+    // a press, through the camera, into the object's coordinates.
+    cam->orthographicSize = 10;
+    auto* tile = vk::CreateObject("Tile");
+    tile->transform.SetPosition({-2, 5, 0});
+    tile->transform.localScale = {2, 4, 1};
+    vk::Vec3 screen = cam->WorldToScreenPoint({0, 13, 0});
+    vk::Vec3 local = tile->transform.InverseTransformPoint(cam->ScreenToWorldPoint(screen));
+    EXPECT_NEAR(local.x, 1, 1e-4f);
+    EXPECT_NEAR(local.y, 2, 1e-4f);
+}
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCamera) {
+    auto* other = vk::CreateObject("Other")->AddComponent<vk::Camera>();
+    Frame();
+    EXPECT_EQ(vk::Camera::main(), cam);
+    go->SetActive(false);
+    EXPECT_EQ(vk::Camera::main(), other);
+    go->SetActive(true);
+    EXPECT_EQ(vk::Camera::main(), other);
+    vk::DestroyImmediate(other->gameObject());
+    EXPECT_EQ(vk::Camera::main(), cam);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 // std::map / std::unordered_map from std::string, and nlohmann::json values.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -216,6 +217,11 @@ bool FromValue(const J& j, T& out) {
 
 }  // namespace record_detail
 
+// Parsed JSON text or CBOR bytes, or nothing when malformed, truncated or
+// nested deeper than 256 levels.
+std::optional<nlohmann::json> ParseJsonValue(std::string_view text);
+std::optional<nlohmann::json> ParseCborValue(const std::uint8_t* data, std::size_t size);
+
 // A record (or list, map, scalar) as a JSON value, keys in declaration order.
 template <class T>
 OrderedJson ToJson(const T& value) {
@@ -251,9 +257,8 @@ std::string WriteJson(const T& value, int indent = -1) {
 // Parses text into out (false, out untouched, when the text is not JSON or does not fit).
 template <class T>
 bool ReadJson(std::string_view text, T& out) {
-    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return false;
-    return FromJson(json, out);
+    auto json = ParseJsonValue(text);
+    return json && FromJson(*json, out);
 }
 
 // A fresh value (constructor defaults) read from text, or nothing.

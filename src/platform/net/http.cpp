@@ -230,8 +230,9 @@ void HttpClient::Step() {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
-            auto it = std::find_if(running_.begin(), running_.end(),
-                                   [&](auto& r) { return r->transfer_ && r->transfer_->easy == msg->easy_handle; });
+            auto it = std::find_if(running_.begin(), running_.end(), [&](auto& r) {
+                return r->transfer_ && r->transfer_->easy == msg->easy_handle;
+            });
             if (it == running_.end()) continue;
             auto r = *it;
             running_.erase(it);

@@ -81,6 +81,8 @@ bool IsReachable() {
     return HasDefaultRoute(ReadAll("/proc/net/route"), ReadAll("/proc/net/ipv6_route"));
 }
 
-void SetReachableOverride(std::optional<bool> reachable) { Override() = reachable; }
+void SetReachableOverride(std::optional<bool> reachable) {
+    Override() = reachable;
+}
 
 }  // namespace vk::Network

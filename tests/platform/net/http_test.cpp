@@ -47,7 +47,8 @@ class HttpTest : public vktest::EngineTest {
 protected:
     void SetUp() override {
         auto& s = srv.server;
-        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content(kHello, "text/plain"); });
+        s.Get("/hello",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content(kHello, "text/plain"); });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
@@ -60,7 +61,9 @@ protected:
         s.Get("/to-file", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file://" + secretFile.string());
         });
-        s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1:1/"); });
+        s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("ftp://127.0.0.1:1/");
+        });
         s.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
             srv.gate.Wait();
             res.set_content(kHello, "text/plain");
@@ -250,7 +253,8 @@ TEST_F(HttpTest, StalledTransfersEndAsNetworkErrors) {
 TEST_F(HttpTest, FormPostArrivesDecoded) {
     const std::string json = R"({"id":"","name":"Anonymous","sub":"Let's play...","score":150})";
     int calls = 0;
-    auto r = Send(HttpRequest::PostForm(srv.Url("/form"), {{"data", json}, {"a&b=c", "Für Elise + 100% ~"}}), calls);
+    auto r = Send(HttpRequest::PostForm(srv.Url("/form"), {{"data", json}, {"a&b=c", "Für Elise + 100% ~"}}),
+                  calls);
     ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(r->outcome(), HttpOutcome::Success) << r->error();
@@ -340,7 +344,9 @@ TEST(HttpEngine, TransfersEndWithTheirEngine) {
         srv.gate.Wait();
         res.set_content("late", "text/plain");
     });
-    srv.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+    srv.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hi", "text/plain");
+    });
     srv.Start();
 
     int calls = 0;

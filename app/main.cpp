@@ -11,6 +11,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/options.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/window.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         vk::Engine engine(nullptr, opt.fixedStep);
+        auto window = vk::AppWindow::Open(opt, engine);
+        if (!window) return 1;
+        vk::Input::Install(engine);
         scenes::RegisterAll();
         vk::Log::Info("velkari starting");
         engine.scenes().LoadSceneNow(scenes::kFirstScene);
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
             if (opt.frames >= 0 && frame >= opt.frames) break;
             engine.RunFrame();
         }
+        if (!opt.screenshot.empty() && !window->SaveScreenshot(opt.screenshot)) code = 1;
         engine.Shutdown();
         vk::Log::Info("velkari stopped");
     }

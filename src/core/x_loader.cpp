@@ -1,9 +1,7 @@
 #include "core/x_loader.hpp"
 
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-
 #include "platform/data/cipher.hpp"
+#include "platform/data/settings.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/net/http.hpp"
 
@@ -24,20 +22,7 @@ std::string TrimBlanks(const std::string& s) {
 
 const std::string& XLoader::fileCipherKey() {
     auto& cache = CipherKeyCache();
-    if (!cache) {
-        if (const char* env = std::getenv("VELKARI_FILE_CIPHER_KEY"); env && *env) {
-            cache = env;
-        } else {
-            std::string key(vk::Cipher::FileKey());
-            if (auto text = vk::ReadFileText(vk::DataPath("settings.json"))) {
-                auto j = nlohmann::json::parse(*text, nullptr, false);
-                if (j.is_object() && j.contains("fileCipherKey") && j["fileCipherKey"].is_string() &&
-                    !j["fileCipherKey"].get<std::string>().empty())
-                    key = j["fileCipherKey"].get<std::string>();
-            }
-            cache = key;
-        }
-    }
+    if (!cache) cache = vk::Settings::Get("fileCipherKey", "VELKARI_FILE_CIPHER_KEY", vk::Cipher::FileKey());
     return *cache;
 }
 

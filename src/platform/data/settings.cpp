@@ -1,0 +1,30 @@
+#include "platform/data/settings.hpp"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/data/files.hpp"
+
+namespace vk {
+
+std::optional<std::string> Settings::Get(std::string_view key, std::string_view envVar) {
+    if (!envVar.empty()) {
+        std::string name(envVar);
+        if (const char* v = std::getenv(name.c_str()); v && *v) return std::string(v);
+    }
+    auto text = ReadFileText(DataPath("settings.json"));
+    if (!text) return std::nullopt;
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    std::string k(key);
+    if (!j.is_object() || !j.contains(k) || !j[k].is_string()) return std::nullopt;
+    std::string v = j[k].get<std::string>();
+    if (v.empty()) return std::nullopt;
+    return v;
+}
+
+std::string Settings::Get(std::string_view key, std::string_view envVar, std::string_view fallback) {
+    auto v = Get(key, envVar);
+    return v ? *v : std::string(fallback);
+}
+
+}  // namespace vk

@@ -1,0 +1,218 @@
+#include "core/remote_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/main_thread.hpp"
+#include "core/x_loader.hpp"
+#include "platform/data/files.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/services/remote_config.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+class RemoteConfigTest : public vktest::EngineTest {
+protected:
+    RemoteConfigTest() {
+        vk::SetDataDir(data.path());
+        vk::SetAssetDir(assets.path());
+        XLoader::ResetCipherKey();
+        RemoteConfigService::Instance = nullptr;
+        auto f = std::make_unique<vk::FakeRemoteConfig>();
+        fake = f.get();
+        vk::RemoteConfigBackend::SetDefault(std::move(f));
+        vk::CreateObject("MainThread")->AddComponent<MainThread>();
+    }
+    ~RemoteConfigTest() override {
+        vk::RemoteConfigBackend::SetDefault(nullptr);
+        vk::SetAssetDir(VK_ASSET_DIR);
+        RemoteConfigService::Instance = nullptr;
+    }
+    RemoteConfigService* Start(const std::string& localConfig = "") {
+        vk::ActivationBatch batch;
+        auto* s = vk::CreateObject("RemoteConfig")->AddComponent<RemoteConfigService>();
+        s->localConfig = localConfig;
+        return s;
+    }
+    void WriteResource(const std::string& json) { vk::WriteFileAtomic(assets.path() / "remote_config.json", json); }
+    vktest::TempDir data, assets;
+    vk::FakeRemoteConfig* fake;
+};
+
+TEST_F(RemoteConfigTest, CodedDefaults) {
+    RemoteConfig c;
+    EXPECT_EQ(c.maxContinueCount, 5);
+    EXPECT_FLOAT_EQ(c.bonusDiamondPercent, 0.05f);
+    EXPECT_EQ(c.showFullAdsAtSongStart, 2);
+    EXPECT_FLOAT_EQ(c.showFullAdsFirstPlayTime, 15);
+    EXPECT_EQ(c.activeTabs, (std::vector<std::string>{"hot", "mp3", "piano"}));
+    EXPECT_EQ(c.notificationTexts, (std::vector<std::string>{"30", "31", "32"}));
+    ASSERT_EQ(c.tabConfig.tabs.size(), 1u);
+    EXPECT_EQ(c.tabConfig.tabs[0].name, "hot");
+    EXPECT_EQ(c.tabConfig.tabs[0].songIds.size(), 28u);
+    EXPECT_EQ(c.tabConfig.tabs[0].songIds.front(), 49);
+    EXPECT_EQ(c.tabConfig.tabs[0].songIds.back(), 133);
+    EXPECT_TRUE(c.songUrl.ends_with("/data/Configs/songdata_global.txt"));
+    EXPECT_TRUE(c.localizeUrl.ends_with("/data/Configs/localization.txt"));
+}
+
+TEST_F(RemoteConfigTest, LocalFallbackOrderSavedThenLocalThenResourceThenDefaults) {
+    fake->holdFetch = true;
+    auto* s = Start();
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 5);  // nothing anywhere: defaults
+
+    WriteResource(R"({"maxContinueCount": 7})");
+    s->ApplyLocalConfig();
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 7);
+
+    s->localConfig = R"({"maxContinueCount": 8})";
+    s->ApplyLocalConfig();
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 8);
+
+    XLoader::SaveFile(std::string(R"({"maxContinueCount": 9})"), RemoteConfigService::CONFIG_FILE, true);
+    s->ApplyLocalConfig();
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 9);
+
+    // A corrupt saved copy is passed over without a word.
+    XLoader::SaveFile(std::string("garbage"), RemoteConfigService::CONFIG_FILE, false);
+    s->ApplyLocalConfig();
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 8);
+}
+
+TEST_F(RemoteConfigTest, OneFetchedKeyChangesOneFieldAndIsSavedForTheNextStart) {
+    WriteResource(R"({"maxContinueCount": 7, "bonusDiamondPercent": 0.5})");
+    fake->values = {{"maxContinueCount", "3"}};
+    int raised = 0;
+    auto t = RemoteConfigService::OnFetchCompleted.Join([&](const RemoteConfig& c) {
+        ++raised;
+        EXPECT_EQ(c.maxContinueCount, 3);
+    });
+    auto* s = Start();
+    EXPECT_FALSE(s->initCompleted);
+    Frame();
+    EXPECT_TRUE(s->initCompleted);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(fake->lastCacheAge, 0);
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 3);
+    EXPECT_FLOAT_EQ(s->remoteConfig.bonusDiamondPercent, 0.05f);  // back to the coded default
+    EXPECT_EQ(XLoader::LoadFile(RemoteConfigService::CONFIG_FILE, true), R"({"maxContinueCount":3})");
+    RemoteConfigService::OnFetchCompleted.Leave(t);
+
+    // A restart reads the saved copy at once, before any answer.
+    vk::DestroyImmediate(s->gameObject());
+    RemoteConfigService::Instance = nullptr;
+    fake->holdFetch = true;
+    auto* again = Start();
+    EXPECT_EQ(again->remoteConfig.maxContinueCount, 3);
+    EXPECT_FALSE(again->initCompleted);
+}
+
+TEST_F(RemoteConfigTest, UnparsableFetchKeepsTheRecordSavesNothingButCompletes) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> values;
+    } cases[] = {
+        {{{"songUrl", "http://bare.address/x.txt"}}},  // a text value without its own quotes
+        {{}},                                          // no keys: the text is "}"
+    };
+    for (auto& c : cases) {
+        RemoteConfigService::Instance = nullptr;
+        std::filesystem::remove(XLoader::GetLocalPath(RemoteConfigService::CONFIG_FILE));
+        fake->values = c.values;
+        int raised = 0;
+        auto t = RemoteConfigService::OnFetchCompleted.Join([&](const RemoteConfig&) { ++raised; });
+        auto* s = Start(R"({"maxContinueCount": 4})");
+        Frame();
+        EXPECT_TRUE(s->initCompleted);
+        EXPECT_EQ(raised, 1);
+        EXPECT_EQ(s->remoteConfig.maxContinueCount, 4);
+        EXPECT_FALSE(XLoader::Exists(RemoteConfigService::CONFIG_FILE));
+        RemoteConfigService::OnFetchCompleted.Leave(t);
+        vk::DestroyImmediate(s->gameObject());
+    }
+}
+
+TEST_F(RemoteConfigTest, FailedAndPendingFetchesLeaveItIncomplete) {
+    struct Case {
+        vk::FetchTask task;
+        vk::FetchStatus status;
+        const char* line;
+    } cases[] = {
+        {{true, false}, vk::FetchStatus::Success, "Fetch remote config failed."},
+        {{false, true}, vk::FetchStatus::Success, "Fetch remote config failed."},
+        {{}, vk::FetchStatus::Failure, "Latest Fetch failed."},
+        {{}, vk::FetchStatus::Pending, "Latest Fetch call still pending."},
+    };
+    for (auto& c : cases) {
+        RemoteConfigService::Instance = nullptr;
+        log.Clear();
+        fake->task = c.task;
+        fake->status = c.status;
+        fake->values = {{"maxContinueCount", "3"}};
+        int raised = 0;
+        auto t = RemoteConfigService::OnFetchCompleted.Join([&](const RemoteConfig&) { ++raised; });
+        auto* s = Start();
+        Frames(3);
+        EXPECT_FALSE(s->initCompleted) << c.line;
+        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(s->remoteConfig.maxContinueCount, 5);
+        EXPECT_TRUE(log.Contains(c.line));
+        RemoteConfigService::OnFetchCompleted.Leave(t);
+        vk::DestroyImmediate(s->gameObject());
+    }
+}
+
+TEST_F(RemoteConfigTest, UnavailableDependenciesAreFixedOrLogged) {
+    fake->dependencies = vk::DependencyStatus::Unavailable;
+    fake->afterFix = vk::DependencyStatus::Available;
+    auto* s = Start();
+    EXPECT_EQ(fake->fetches, 0);
+    Frames(2);
+    EXPECT_EQ(fake->fetches, 1);
+    EXPECT_TRUE(s->initCompleted);
+
+    vk::DestroyImmediate(s->gameObject());
+    RemoteConfigService::Instance = nullptr;
+    auto f = std::make_unique<vk::FakeRemoteConfig>();
+    f->dependencies = f->afterFix = vk::DependencyStatus::Unavailable;
+    vk::FakeRemoteConfig* stuck = f.get();
+    vk::RemoteConfigBackend::SetDefault(std::move(f));
+    auto* s2 = Start();
+    Frames(3);
+    EXPECT_EQ(stuck->fetches, 0);
+    EXPECT_FALSE(s2->initCompleted);
+    EXPECT_TRUE(log.Contains("Could not resolve all remote config dependencies"));
+}
+
+TEST_F(RemoteConfigTest, ASecondServiceStaysInert) {
+    fake->holdFetch = true;
+    auto* first = Start();
+    auto* second = Start();
+    EXPECT_EQ(RemoteConfigService::Instance.get(), first);
+    EXPECT_TRUE(log.Contains("RemoteConfigService should have only 1 instance!"));
+    EXPECT_EQ(fake->fetches, 1);
+    EXPECT_NE(second->gameObject(), nullptr);
+}
+
+TEST(TabConfigTest, GetTabInfoFindsTheFirstExactName) {
+    TabConfig c;
+    EXPECT_EQ(c.GetTabInfo("hot"), nullptr);
+    c.tabs = {{"hot", {1}}, {"Hot", {2}}, {"hot", {3}}};
+    ASSERT_NE(c.GetTabInfo("hot"), nullptr);
+    EXPECT_EQ(c.GetTabInfo("hot")->songIds, (std::vector<int>{1}));
+    EXPECT_EQ(c.GetTabInfo("Hot")->songIds, (std::vector<int>{2}));
+    EXPECT_EQ(c.GetTabInfo("piano"), nullptr);
+}
+
+TEST(LocalRemoteConfigTest, DocumentValuesAsTextTheWayAServiceGivesThem) {
+    std::vector<std::pair<std::string, std::string>> values;
+    ASSERT_TRUE(vk::LocalRemoteConfig::ParseDocument(
+        R"({"b": 3, "a": "\"quoted\"", "tabs": {"x": [1, 2]}, "bare": "text"})", values));
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"b", "3"}));  // document order kept
+    EXPECT_EQ(values[1].second, "\"quoted\"");
+    EXPECT_EQ(values[2].second, R"({"x":[1,2]})");
+    EXPECT_EQ(values[3].second, "text");
+    EXPECT_FALSE(vk::LocalRemoteConfig::ParseDocument("[1]", values));
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ import notation  # noqa: E402
 import render  # noqa: E402
 
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
-SONG_HOST = "https://static.example.invalid/data/Songs/"
+SONG_HOST = "https://static.velkari.invalid/data/Songs/"
 COLUMNS = ["id", "songName", "author", "typeData", "typeValue", "location",
            "urlMidiFile", "urlSongFile", "tickPerTile", "theme"]
 # Text files the file store serves under their download names.

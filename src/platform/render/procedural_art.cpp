@@ -1,0 +1,279 @@
+#include "platform/render/procedural_art.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/display.hpp"
+
+namespace vk {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kReferenceHeight = 1920;
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float Len(Vec2 a) { return std::sqrt(Dot(a, a)); }
+
+float Circle(Vec2 p, Vec2 c, float r) { return Len(p - c) - r; }
+
+float RoundBox(Vec2 p, Vec2 c, Vec2 half, float r) {
+    r = std::min({r, half.x, half.y});
+    Vec2 q{std::fabs(p.x - c.x) - half.x + r, std::fabs(p.y - c.y) - half.y + r};
+    Vec2 outside{std::max(q.x, 0.f), std::max(q.y, 0.f)};
+    return Len(outside) + std::min(std::max(q.x, q.y), 0.f) - r;
+}
+
+float Segment(Vec2 p, Vec2 a, Vec2 b, float halfWidth) {
+    Vec2 pa = p - a, ba = b - a;
+    float h = Clamp01(Dot(pa, ba) / std::max(Dot(ba, ba), 1e-12f));
+    return Len(pa - ba * h) - halfWidth;
+}
+
+// Exact signed distance to a closed polygon (negative inside).
+float Polygon(Vec2 p, const std::vector<Vec2>& v) {
+    float d = Dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        Vec2 e = v[j] - v[i], w = p - v[i];
+        Vec2 b = w - e * Clamp01(Dot(w, e) / std::max(Dot(e, e), 1e-12f));
+        d = std::min(d, Dot(b, b));
+        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+Vec2 Rotate(Vec2 p, Vec2 c, float degrees) {
+    float r = degrees * kPi / 180.f, cs = std::cos(r), sn = std::sin(r);
+    Vec2 d = p - c;
+    return {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
+}
+
+// The signed distance of desc's shape at p, in a box of W x H units (k units
+// per reference pixel), origin bottom-left, y up.
+float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
+    const Vec2 c{W / 2, H / 2};
+    const float m = std::min(W, H);
+    // Unit-box points to box units; polygons stay exact under the stretch.
+    auto U = [&](std::initializer_list<Vec2> pts) {
+        std::vector<Vec2> v;
+        for (Vec2 q : pts) v.push_back({q.x * W, q.y * H});
+        return v;
+    };
+    auto outline = [&](float d) { return s.thickness > 0 ? std::fabs(d + s.thickness * k / 2) - s.thickness * k / 2 : d; };
+    switch (s.kind) {
+        case ShapeKind::RoundedRect: return outline(RoundBox(p, c, c, s.radius * k));
+        case ShapeKind::Circle: return outline(Circle(p, c, m / 2));
+        case ShapeKind::Ring: {
+            float t = std::min(s.thickness * k, m / 2);
+            return std::fabs(Len(p - c) - (m / 2 - t / 2)) - t / 2;
+        }
+        case ShapeKind::Star: {
+            int n = std::max(3, s.points);
+            std::vector<Vec2> v;
+            float outer = m / 2, inner = outer * Clamp(s.innerRatio, 0.05f, 1.f);
+            for (int i = 0; i < 2 * n; ++i) {
+                float a = kPi / 2 + static_cast<float>(i) * kPi / n;  // first point up
+                float r = i % 2 == 0 ? outer : inner;
+                v.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+            }
+            return Polygon(p, v);
+        }
+        case ShapeKind::Crown: {
+            float body = Polygon(p, U({{0.08f, 0.1f}, {0.92f, 0.1f}, {0.98f, 0.72f}, {0.72f, 0.48f},
+                                       {0.5f, 0.86f}, {0.28f, 0.48f}, {0.02f, 0.72f}}));
+            float r = 0.07f * m;
+            float tips = std::min({Circle(p, {0.02f * W + r * 0.3f, 0.72f * H + r * 0.6f}, r),
+                                   Circle(p, {0.5f * W, 0.86f * H + r * 0.6f}, r),
+                                   Circle(p, {0.98f * W - r * 0.3f, 0.72f * H + r * 0.6f}, r)});
+            return std::min(body, tips);
+        }
+        case ShapeKind::Diamond:
+            return Polygon(p, U({{0.5f, 0.02f}, {0.98f, 0.62f}, {0.78f, 0.92f}, {0.22f, 0.92f}, {0.02f, 0.62f}}));
+        case ShapeKind::Arrow:
+            return Polygon(Rotate(p, c, -s.angle), U({{0.02f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.12f}, {0.98f, 0.5f},
+                                                      {0.55f, 0.88f}, {0.55f, 0.62f}, {0.02f, 0.62f}}));
+        case ShapeKind::Heart: {
+            float r = 0.25f * m;
+            float lobes = std::min(Circle(p, {0.29f * W, 0.66f * H}, r), Circle(p, {0.71f * W, 0.66f * H}, r));
+            float tip = Polygon(p, U({{0.06f, 0.58f}, {0.5f, 0.08f}, {0.94f, 0.58f}, {0.5f, 0.7f}}));
+            return std::min(lobes, tip);
+        }
+        case ShapeKind::Play: return Polygon(p, U({{0.22f, 0.1f}, {0.9f, 0.5f}, {0.22f, 0.9f}}));
+        case ShapeKind::Pause:
+            return std::min(RoundBox(p, {0.32f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m),
+                            RoundBox(p, {0.68f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m));
+        case ShapeKind::Close: {
+            float h = 0.07f * m;
+            return std::min(Segment(p, {0.18f * W, 0.18f * H}, {0.82f * W, 0.82f * H}, h),
+                            Segment(p, {0.18f * W, 0.82f * H}, {0.82f * W, 0.18f * H}, h));
+        }
+        case ShapeKind::Check: {
+            float h = 0.075f * m;
+            return std::min(Segment(p, {0.14f * W, 0.52f * H}, {0.4f * W, 0.24f * H}, h),
+                            Segment(p, {0.4f * W, 0.24f * H}, {0.86f * W, 0.78f * H}, h));
+        }
+        case ShapeKind::Plus: {
+            float h = 0.08f * m;
+            return std::min(Segment(p, {0.5f * W, 0.14f * H}, {0.5f * W, 0.86f * H}, h),
+                            Segment(p, {0.14f * W, 0.5f * H}, {0.86f * W, 0.5f * H}, h));
+        }
+        case ShapeKind::Lock: {
+            float body = RoundBox(p, {c.x, 0.3f * H}, {0.34f * W, 0.26f * H}, 0.06f * m);
+            float shackle = std::fabs(RoundBox(p, {c.x, 0.62f * H}, {0.21f * W, 0.26f * H}, 0.21f * m)) - 0.05f * m;
+            return std::min(body, shackle);
+        }
+        case ShapeKind::Chevron: {
+            Vec2 q = Rotate(p, c, -s.angle);
+            float h = 0.08f * m;
+            return std::min(Segment(q, {0.66f * W, 0.86f * H}, {0.32f * W, 0.5f * H}, h),
+                            Segment(q, {0.32f * W, 0.5f * H}, {0.66f * W, 0.14f * H}, h));
+        }
+        case ShapeKind::Gear: {
+            float d = Circle(p, c, 0.33f * m);
+            for (int i = 0; i < 8; ++i) {
+                Vec2 q = Rotate(p, c, -45.f * static_cast<float>(i));
+                d = std::min(d, RoundBox(q, {c.x, c.y + 0.38f * m}, {0.075f * m, 0.1f * m}, 0.02f * m));
+            }
+            return std::max(d, -Circle(p, c, 0.13f * m));
+        }
+    }
+    return 1;
+}
+
+std::string Key(const ShapeDesc& s, int w, int h) {
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "%d|%g|%g|%g|%g|%d|%g|%g|%dx%d", static_cast<int>(s.kind), s.width, s.height,
+                  s.radius, s.thickness, s.points, s.innerRatio, s.angle, w, h);
+    return buf;
+}
+
+std::unordered_map<std::string, SpritePtr>& Cache() {
+    static std::unordered_map<std::string, SpritePtr> c;
+    return c;
+}
+float g_scale = 0;
+
+}  // namespace
+
+namespace ProceduralArt {
+
+float resolutionScale() {
+    if (g_scale > 0) return g_scale;
+    return std::max(0.05f, static_cast<float>(Display::height()) / kReferenceHeight);
+}
+void SetResolutionScale(float scale) { g_scale = scale; }
+
+float Coverage(const ShapeDesc& desc, float x, float y) {
+    return Clamp01(0.5f - Sdf(desc, {x, y}, desc.width, desc.height, 1.f));
+}
+
+SpritePtr Get(const ShapeDesc& desc) {
+    if (!(desc.width > 0) || !(desc.height > 0)) return nullptr;
+    const float scale = resolutionScale();
+    const int w = std::max(2, static_cast<int>(std::ceil(desc.width * scale)));
+    const int h = std::max(2, static_cast<int>(std::ceil(desc.height * scale)));
+    std::string key = Key(desc, w, h);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+
+    TexturePtr tex = Texture::Create(w, h);
+    if (!tex) return nullptr;
+    const float k = static_cast<float>(w) / desc.width;
+    SDL_Surface* surf = tex->surface();
+    for (int row = 0; row < h; ++row) {
+        auto* px = static_cast<std::uint8_t*>(surf->pixels) + row * surf->pitch;
+        // Texture rows run top-down; the shape's y runs up.
+        const float y = static_cast<float>(h - row) - 0.5f;
+        for (int col = 0; col < w; ++col) {
+            float d = Sdf(desc, {static_cast<float>(col) + 0.5f, y}, static_cast<float>(w), static_cast<float>(h), k);
+            float cov = Clamp01(0.5f - d);
+            px[col * 4 + 0] = px[col * 4 + 1] = px[col * 4 + 2] = 255;
+            px[col * 4 + 3] = static_cast<std::uint8_t>(std::lround(cov * 255.f));
+        }
+    }
+    Borders border;
+    if (desc.kind == ShapeKind::RoundedRect && desc.radius > 0) {
+        float b = std::ceil(std::max(desc.radius, desc.thickness) * k) + 1;
+        float bx = std::min(b, std::floor(w / 2.f)), by = std::min(b, std::floor(h / 2.f));
+        border = {bx, by, bx, by};
+    }
+    // Natural size: width / 100 world units, whatever the resolution.
+    SpritePtr sprite = MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (desc.width / 100.f), border, key);
+    cache.emplace(std::move(key), sprite);
+    return sprite;
+}
+
+SpritePtr RoundedRect(float width, float height, float radius, float outline) {
+    ShapeDesc d;
+    d.kind = ShapeKind::RoundedRect;
+    d.width = width;
+    d.height = height;
+    d.radius = radius;
+    d.thickness = outline;
+    return Get(d);
+}
+SpritePtr Circle(float diameter) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Circle;
+    d.width = d.height = diameter;
+    return Get(d);
+}
+SpritePtr Ring(float diameter, float thickness) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Ring;
+    d.width = d.height = diameter;
+    d.thickness = thickness;
+    return Get(d);
+}
+SpritePtr Star(float diameter, int points, float innerRatio) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Star;
+    d.width = d.height = diameter;
+    d.points = points;
+    d.innerRatio = innerRatio;
+    return Get(d);
+}
+SpritePtr Crown(float width, float height) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Crown;
+    d.width = width;
+    d.height = height;
+    return Get(d);
+}
+SpritePtr Diamond(float width, float height) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Diamond;
+    d.width = width;
+    d.height = height;
+    return Get(d);
+}
+SpritePtr Arrow(float width, float height, float angleDegrees) {
+    ShapeDesc d;
+    d.kind = ShapeKind::Arrow;
+    d.width = width;
+    d.height = height;
+    d.angle = angleDegrees;
+    return Get(d);
+}
+SpritePtr Icon(ShapeKind kind, float size, float angleDegrees) {
+    ShapeDesc d;
+    d.kind = kind;
+    d.width = d.height = size;
+    d.angle = angleDegrees;
+    return Get(d);
+}
+
+std::size_t cacheSize() { return Cache().size(); }
+void ClearCache() { Cache().clear(); }
+
+}  // namespace ProceduralArt
+
+}  // namespace vk

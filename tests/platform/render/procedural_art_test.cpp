@@ -1,0 +1,130 @@
+#include "platform/render/procedural_art.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/display.hpp"
+#include "render_test_util.hpp"
+
+namespace {
+
+using vk::ShapeKind;
+namespace Art = vk::ProceduralArt;
+
+class ProceduralArtTest : public ::testing::Test {
+protected:
+    ProceduralArtTest() {
+        vk::Display::SetSize(540, 960);
+        Art::SetResolutionScale(0);
+        Art::ClearCache();
+    }
+    ~ProceduralArtTest() override {
+        Art::SetResolutionScale(0);
+        Art::ClearCache();
+        vk::Display::SetSize(540, 960);
+    }
+};
+
+vk::ShapeDesc Desc(ShapeKind k, float w = 100, float h = 100) {
+    vk::ShapeDesc d;
+    d.kind = k;
+    d.width = w;
+    d.height = h;
+    return d;
+}
+
+TEST_F(ProceduralArtTest, ShapesCoverTheirInsideAndNotTheirOutside) {
+    auto ring = Desc(ShapeKind::Ring);
+    ring.thickness = 10;
+    auto rounded = Desc(ShapeKind::RoundedRect, 200, 100);
+    rounded.radius = 30;
+    struct Case {
+        const char* what;
+        vk::ShapeDesc desc;
+        vk::Vec2 inside, outside;
+    } cases[] = {
+        {"rounded", rounded, {100, 50}, {2, 2}},          // corner cut away
+        {"rounded edge", rounded, {100, 1}, {199.9f, 99.9f}},
+        {"circle", Desc(ShapeKind::Circle), {50, 50}, {5, 5}},
+        {"ring", ring, {50, 95}, {50, 50}},               // hollow middle
+        {"star", Desc(ShapeKind::Star), {50, 50}, {50, 25}},  // between the two lower points
+        {"star tip", Desc(ShapeKind::Star), {50, 97}, {20, 80}},
+        {"crown", Desc(ShapeKind::Crown), {50, 30}, {50, 5}},
+        {"crown notch", Desc(ShapeKind::Crown), {50, 80}, {38, 70}},
+        {"diamond", Desc(ShapeKind::Diamond), {50, 50}, {5, 10}},
+        {"arrow", Desc(ShapeKind::Arrow), {80, 50}, {20, 80}},
+        {"heart", Desc(ShapeKind::Heart), {50, 50}, {10, 10}},
+        {"play", Desc(ShapeKind::Play), {50, 50}, {85, 85}},
+        {"pause", Desc(ShapeKind::Pause), {32, 50}, {50, 50}},
+        {"close", Desc(ShapeKind::Close), {50, 50}, {50, 20}},
+        {"check", Desc(ShapeKind::Check), {40, 25}, {40, 70}},
+        {"plus", Desc(ShapeKind::Plus), {50, 80}, {20, 20}},
+        {"lock", Desc(ShapeKind::Lock), {50, 30}, {50, 70}},
+        {"chevron", Desc(ShapeKind::Chevron), {32, 50}, {70, 50}},
+        {"gear", Desc(ShapeKind::Gear), {50, 75}, {50, 50}},  // ring of teeth, hole in the middle
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(Art::Coverage(c.desc, c.inside.x, c.inside.y), 0.99f) << c.what;
+        EXPECT_LT(Art::Coverage(c.desc, c.outside.x, c.outside.y), 0.01f) << c.what;
+    }
+}
+
+TEST_F(ProceduralArtTest, ArrowTurnsWithItsAngle) {
+    auto up = Desc(ShapeKind::Arrow);
+    up.angle = 90;
+    EXPECT_GT(Art::Coverage(up, 50, 85), 0.99f);  // the head is at the top
+    EXPECT_LT(Art::Coverage(up, 85, 50), 0.01f);
+}
+
+TEST_F(ProceduralArtTest, EdgesAreAntiAliased) {
+    Art::SetResolutionScale(1);
+    auto s = Art::Circle(64);
+    SDL_Surface* surf = s->texture->surface();
+    int partial = 0;
+    int lastAlpha = -1;
+    bool monotone = true;
+    // Along the middle row from the left edge to the centre, alpha only grows.
+    for (int x = 0; x < 32; ++x) {
+        int a = rendertest::At(surf, x, 32).a;
+        if (a > 0 && a < 255) ++partial;
+        if (a < lastAlpha) monotone = false;
+        lastAlpha = a;
+    }
+    EXPECT_GE(partial, 1);
+    EXPECT_TRUE(monotone);
+    EXPECT_EQ(rendertest::At(surf, 32, 32), (rendertest::Px{255, 255, 255, 255}));
+    EXPECT_EQ(rendertest::At(surf, 0, 0).a, 0);
+}
+
+TEST_F(ProceduralArtTest, ResolutionFollowsTheWindowAndNaturalSizeDoesNot) {
+    auto small = Art::Circle(100);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->texture->width(), 50);  // 960 / 1920 texels per reference pixel
+    EXPECT_EQ(Art::Circle(100), small);      // cached
+    vk::Display::SetSize(1080, 1920);
+    auto big = Art::Circle(100);
+    EXPECT_EQ(big->texture->width(), 100);
+    EXPECT_NE(big, small);
+    for (auto& s : {small, big}) {
+        EXPECT_NEAR(s->size().x, 1.0f, 1e-5f);
+        EXPECT_NEAR(s->size().y, 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(Art::cacheSize(), 2u);
+    EXPECT_EQ(Art::Circle(0), nullptr);
+    EXPECT_EQ(Art::RoundedRect(-5, 10, 2), nullptr);
+}
+
+TEST_F(ProceduralArtTest, RoundedRectIsNineSlicedAlongItsCorners) {
+    Art::SetResolutionScale(1);
+    auto s = Art::RoundedRect(100, 60, 20);
+    EXPECT_EQ(s->border.left, 21);
+    EXPECT_EQ(s->border.top, 21);
+    EXPECT_EQ(s->border.right, 21);
+    EXPECT_EQ(s->border.bottom, 21);
+    // A radius larger than half the rect stays inside the texture.
+    auto pill = Art::RoundedRect(100, 20, 50);
+    EXPECT_LE(pill->border.top + pill->border.bottom, 20);
+    EXPECT_LE(pill->border.left + pill->border.right, 100);
+}
+
+}  // namespace

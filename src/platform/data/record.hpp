@@ -17,7 +17,9 @@
 //
 // Field types: bool, integers, enumerations (as their number), float,
 // double, std::string, nested records, std::vector of any of these,
-// std::map / std::unordered_map from std::string, and nlohmann::json values.
+// std::map / std::unordered_map from std::string, nlohmann::json values, and
+// std::optional of any of these for fields that may be null (written as
+// null when empty; a null in the text empties them).
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -79,6 +81,11 @@ template <class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
 
 template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
 struct IsStringMap : std::false_type {};
 template <class V, class C, class A>
 struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
@@ -112,6 +119,8 @@ OrderedJson ToValue(const T& v) {
         return OrderedJson(FloatAsDouble(v));
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
         return OrderedJson(v);
+    } else if constexpr (IsOptional<T>::value) {
+        return v ? ToValue(*v) : OrderedJson(nullptr);
     } else if constexpr (IsVector<T>::value) {
         OrderedJson arr = OrderedJson::array();
         for (const auto& e : v) arr.push_back(ToValue(static_cast<const typename T::value_type&>(e)));
@@ -185,6 +194,16 @@ bool FromValue(const J& j, T& out) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) return false;
         out = j.template get_ref<const std::string&>();
+        return true;
+    } else if constexpr (IsOptional<T>::value) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        typename T::value_type item{};
+        if (out) item = *out;
+        if (!FromValue(j, item)) return false;
+        out = std::move(item);
         return true;
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) return false;

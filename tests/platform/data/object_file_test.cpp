@@ -27,6 +27,13 @@ struct ProfileV2 {
     std::map<std::string, int> counters{{"plays", 0}};
     VK_RECORD(UserDataModel, name, diamonds, freeRevives, results, counters)
 };
+struct Linked {
+    std::optional<std::string> facebook_id;
+    std::optional<std::vector<int>> favorite;
+    std::optional<std::vector<int>> owned;
+    long long exp = 0;
+    VK_RECORD(Linked, facebook_id, favorite, owned, exp)
+};
 struct Catalogue {
     std::vector<std::string> songs;
     VK_RECORD(Catalogue, songs)
@@ -71,6 +78,19 @@ TEST_F(ObjectFileTest, LaterBuildReadsEarlierFileAndBack) {
     auto v1 = vk::LoadObjectFile<ProfileV1>(Path("p"));  // the extra fields are ignored
     ASSERT_TRUE(v1);
     EXPECT_EQ(v1->name, "P\xc3\xa9ter");
+}
+
+TEST_F(ObjectFileTest, NullsAndWideNumbersSurvive) {
+    Linked l;
+    l.owned.emplace();
+    l.exp = 9007199254740993;  // above 2^53: would be lost through a double
+    ASSERT_TRUE(vk::SaveObjectFile(Path("l"), l));
+    auto back = vk::LoadObjectFile<Linked>(Path("l"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->facebook_id, std::nullopt);
+    EXPECT_EQ(back->favorite, std::nullopt);
+    EXPECT_EQ(back->owned, std::vector<int>{});
+    EXPECT_EQ(back->exp, 9007199254740993);
 }
 
 TEST_F(ObjectFileTest, AnotherTypeOrMissingFileReadsAsNothing) {

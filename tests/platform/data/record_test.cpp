@@ -138,3 +138,37 @@ TEST(Record, BrokenUtf8IsWrittenWithoutThrowing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Null and empty are different values here: an unlinked account is null, an unlinked-after-linking one empty.
+struct Account {
+    std::optional<std::string> facebook_id;
+    std::optional<std::string> email = "set";
+    std::optional<std::vector<int>> favorite;
+    std::optional<Stats> stats = Stats{};
+    VK_RECORD(Account, facebook_id, email, favorite, stats)
+};
+
+TEST(Record, OptionalFieldsKeepNullApartFromEmpty) {
+    Account a;
+    a.facebook_id = "";
+    EXPECT_EQ(vk::WriteJson(a), R"({"facebook_id":"","email":"set","favorite":null,"stats":{"plays":1,"best":0.5}})");
+
+    Account b;
+    ASSERT_TRUE(vk::ReadJson(R"({"facebook_id": "42", "email": null, "favorite": [3, 4], "stats": null})", b));
+    EXPECT_EQ(b.facebook_id, "42");
+    EXPECT_EQ(b.email, std::nullopt);
+    EXPECT_EQ(b.favorite, (std::vector<int>{3, 4}));
+    EXPECT_FALSE(b.stats);
+
+    Account c;  // absent keys and unfitting values keep the defaults, null or not
+    ASSERT_TRUE(vk::ReadJson(R"({"facebook_id": 5, "stats": {"plays": 8}})", c));
+    EXPECT_EQ(c.facebook_id, std::nullopt);
+    EXPECT_EQ(c.email, "set");
+    ASSERT_TRUE(c.stats);
+    EXPECT_EQ(c.stats->plays, 8);
+    EXPECT_FLOAT_EQ(c.stats->best, 0.5f);
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ void SetDataDir(const fs::path& dir) {
     MakeDir(g_dataDir);
 }
 
-const fs::path& DataDir() {
+fs::path DataDir() {
     std::lock_guard lock(g_dirMutex);
     if (!g_dataDirSet) {
         g_dataDir = DefaultDataDir(AppOptions::Get().dataDir);

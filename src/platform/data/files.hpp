@@ -15,11 +15,11 @@ namespace vk {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The data folder: --data-dir, else $XDG_DATA_HOME/velkari, else
+// The data folder (safe from any thread): --data-dir, else $XDG_DATA_HOME/velkari, else
 // ~/.local/share/velkari. Resolved on first use (or by InitDataDir) and
 // created if missing; a folder that cannot be made is logged once and kept,
 // so later writes fail with their own error lines.
-const std::filesystem::path& DataDir();
+std::filesystem::path DataDir();
 // Resolves the folder from AppOptions::Get() now (the app calls it at start).
 void InitDataDir();
 // Points the data folder elsewhere (tests), creating it.

@@ -51,7 +51,7 @@ std::optional<fs::path> FindByStem(const fs::path& dir, const std::string& stem)
 }
 }  // namespace
 
-const fs::path& AssetDir() {
+fs::path AssetDir() {
     std::lock_guard lock(g_assetMutex);
     if (!g_assetDirSet) {
         g_assetDir = FindAssetDir();

@@ -16,7 +16,7 @@ class GameObject;
 
 // The resource folder: the build's asset folder when it exists, else an
 // "assets" folder beside the executable.
-const std::filesystem::path& AssetDir();
+std::filesystem::path AssetDir();
 // Points the resource folder elsewhere (tests).
 void SetAssetDir(const std::filesystem::path& dir);
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/input/input.hpp"
 
 namespace vk {
 namespace {
@@ -21,12 +22,14 @@ void ScreenManager::Awake() {
     g_instance = this;
     DontDestroyOnLoad(gameObject());
     unloadToken_ = Engine::Get().scenes().sceneUnloaded.Join(this, [this](Scene* s) { OnSceneUnloaded(s); });
+    backToken_ = Input::OnBackKey().Join(this, [this] { HandleBackKey(); });
 }
 
 void ScreenManager::Start() { OnStarted(); }
 
 void ScreenManager::OnDestroy() {
     if (Engine* e = Engine::Current()) e->scenes().sceneUnloaded.Leave(unloadToken_);
+    Input::OnBackKey().Leave(backToken_);
     if (g_instance.get() == this) g_instance.reset();
 }
 

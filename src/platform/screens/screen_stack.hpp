@@ -75,7 +75,7 @@ public:
     // objects die now rather than at the end of the frame.
     void Close(bool immediately = false, std::function<void()> onClosed = {});
 
-    // The back key: reaches the top screen's controller.
+    // The back key (the input layer's back-key event calls it): reaches the top screen's controller.
     void HandleBackKey();
 
     // The top's scene name, empty when nothing is shown.
@@ -108,6 +108,7 @@ private:
     bool menuRequested_ = false;
     int pending_ = 0;
     ListenerToken unloadToken_ = 0;
+    ListenerToken backToken_ = 0;
 };
 
 }  // namespace vk

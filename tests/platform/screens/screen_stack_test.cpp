@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/input/input.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -111,7 +112,9 @@ TEST_F(ScreenStackTest, APopupOverAScreenTakesTheBackKeyUntilClosed) {
     EXPECT_EQ(engine.scenes().activeScene(), engine.scenes().GetSceneByName("StackA"));
 
     g_events.clear();
-    mgr->HandleBackKey();
+    vk::Input::Install(engine);
+    vk::Input::InjectBackKey();  // the device's back key, handled in the next frame's input phase
+    Frame();
     bool closed = false;
     mgr->Close(false, [&] { closed = true; });
     EXPECT_TRUE(closed);

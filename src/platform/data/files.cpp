@@ -122,11 +122,8 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::string* e
         SetError(error, message);
         return false;
     }
-    // The rename itself reaches the disk only with the folder.
-    if (int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    // The folder is not synced: after a power cut the rename may be lost, which
+    // leaves the old file, and a second sync would double the stall of a save.
     return true;
 }
 

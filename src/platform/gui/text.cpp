@@ -1,0 +1,334 @@
+#include "platform/gui/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/engine/log.hpp"
+#include "platform/gui/canvas.hpp"
+
+namespace vk {
+namespace {
+
+std::string g_fontDir = "/usr/share/fonts/truetype/dejavu/";
+long g_built = 0;
+
+class Fonts {
+public:
+    ~Fonts() { CloseAll(); }
+    void CloseAll() {
+        for (auto& [k, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
+        if (inited_) TTF_Quit();
+        inited_ = false;
+        failedInit_ = false;
+    }
+    TTF_Font* Get(bool bold, bool italic, int size) {
+        size = std::clamp(size, 1, 1000);
+        auto key = std::make_tuple(bold, italic, size);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        if (!inited_) {
+            if (failedInit_) return nullptr;
+            if (TTF_Init() != 0) {
+                Log::Error(std::string("Text: font engine failed: ") + TTF_GetError());
+                failedInit_ = true;
+                return nullptr;
+            }
+            inited_ = true;
+        }
+        const char* file = bold ? (italic ? "DejaVuSans-BoldOblique.ttf" : "DejaVuSans-Bold.ttf")
+                                : (italic ? "DejaVuSans-Oblique.ttf" : "DejaVuSans.ttf");
+        std::string path = g_fontDir;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += file;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+        if (!f) {
+            // Logged once per font and size: a missing font must not flood the log every frame.
+            Log::Error("Text: cannot open font " + path + ": " + TTF_GetError());
+        }
+        fonts_[key] = f;
+        return f;
+    }
+
+private:
+    std::map<std::tuple<bool, bool, int>, TTF_Font*> fonts_;
+    bool inited_ = false;
+    bool failedInit_ = false;
+};
+
+Fonts& TheFonts() {
+    static Fonts f;
+    return f;
+}
+
+float Measure(TTF_Font* f, const std::string& s) {
+    if (!f || s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+// Length of the UTF-8 sequence starting with byte c (1 for stray bytes).
+std::size_t SeqLen(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 6) return 2;
+    if ((c >> 4) == 14) return 3;
+    if ((c >> 3) == 30) return 4;
+    return 1;
+}
+
+bool StartsWith(const std::string& s, std::size_t at, const char* tag) {
+    return s.compare(at, std::char_traits<char>::length(tag), tag) == 0;
+}
+
+}  // namespace
+
+void Text::SetFontDirectory(const std::string& dir) {
+    TheFonts().CloseAll();
+    g_fontDir = dir;
+}
+
+bool Text::FontsAvailable() { return TheFonts().Get(false, false, 12) != nullptr; }
+long Text::texturesBuilt() { return g_built; }
+
+std::vector<Text::Run> Text::Parse() const {
+    bool baseBold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+    bool baseItalic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+    std::vector<Run> out;
+    int bold = 0, italic = 0;
+    std::string cur;
+    auto flush = [&] {
+        if (cur.empty()) return;
+        out.push_back({cur, baseBold || bold > 0, baseItalic || italic > 0});
+        cur.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (supportRichText && text[i] == '<') {
+            struct Tag {
+                const char* s;
+                int* counter;
+                int step;
+            } tags[] = {{"<b>", &bold, 1}, {"</b>", &bold, -1}, {"<i>", &italic, 1}, {"</i>", &italic, -1}};
+            bool matched = false;
+            for (auto& t : tags) {
+                if (StartsWith(text, i, t.s)) {
+                    flush();
+                    *t.counter = std::max(0, *t.counter + t.step);
+                    i += std::char_traits<char>::length(t.s);
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        cur += text[i++];
+    }
+    flush();
+    return out;
+}
+
+float Text::MeasureWidth(const std::string& s) const {
+    bool b = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+    bool it = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+    return Measure(TheFonts().Get(b, it, fontSize), s);
+}
+
+float Text::lineHeight() const {
+    TTF_Font* f = TheFonts().Get(false, false, fontSize);
+    return f ? static_cast<float>(TTF_FontLineSkip(f)) * lineSpacing : static_cast<float>(fontSize) * lineSpacing;
+}
+
+std::vector<Text::Line> Text::Layout(float maxWidth) const {
+    std::vector<Line> lines;
+    lines.emplace_back();
+    auto width = [&](const Run& r) { return Measure(TheFonts().Get(r.bold, r.italic, fontSize), r.text); };
+    auto append = [](Line& l, const Run& r, float w) {
+        if (!l.runs.empty() && l.runs.back().bold == r.bold && l.runs.back().italic == r.italic)
+            l.runs.back().text += r.text;
+        else
+            l.runs.push_back(r);
+        l.width += w;
+    };
+
+    // Pieces: words, single spaces and line breaks, each in one style.
+    struct Piece {
+        Run run;
+        bool space = false, newline = false;
+    };
+    std::vector<Piece> pieces;
+    for (const Run& r : Parse()) {
+        std::string cur;
+        auto flush = [&] {
+            if (!cur.empty()) pieces.push_back({{cur, r.bold, r.italic}});
+            cur.clear();
+        };
+        for (char c : r.text) {
+            if (c == '\n') {
+                flush();
+                pieces.push_back({{"", r.bold, r.italic}, false, true});
+            } else if (c == ' ') {
+                flush();
+                pieces.push_back({{" ", r.bold, r.italic}, true, false});
+            } else {
+                cur += c;
+            }
+        }
+        flush();
+    }
+
+    bool wrap = maxWidth > 0 && horizontalOverflow == HorizontalWrapMode::Wrap;
+    for (std::size_t i = 0; i < pieces.size();) {
+        const Piece& p = pieces[i];
+        if (p.newline) {
+            lines.emplace_back();
+            ++i;
+            continue;
+        }
+        if (p.space) {
+            Line& l = lines.back();
+            append(l, p.run, width(p.run));
+            ++i;
+            continue;
+        }
+        // A word may change style inside; keep its pieces together.
+        std::size_t j = i;
+        float ww = 0;
+        while (j < pieces.size() && !pieces[j].space && !pieces[j].newline) ww += width(pieces[j++].run);
+        Line* l = &lines.back();
+        if (wrap && l->width + ww > maxWidth && !l->runs.empty()) {
+            // Spaces at the end of a wrapped line do not count.
+            while (!l->runs.empty() && !l->runs.back().text.empty() && l->runs.back().text.back() == ' ') {
+                Run& last = l->runs.back();
+                l->width -= width({" ", last.bold, last.italic});
+                last.text.pop_back();
+                if (last.text.empty()) l->runs.pop_back();
+            }
+            lines.emplace_back();
+            l = &lines.back();
+        }
+        for (std::size_t k = i; k < j; ++k) {
+            const Run& r = pieces[k].run;
+            if (wrap && ww > maxWidth) {
+                // Longer than a whole line: break between characters.
+                for (std::size_t c = 0; c < r.text.size();) {
+                    std::size_t n = std::min(SeqLen(static_cast<unsigned char>(r.text[c])), r.text.size() - c);
+                    Run ch{r.text.substr(c, n), r.bold, r.italic};
+                    float cw = width(ch);
+                    if (l->width + cw > maxWidth && !l->runs.empty()) {
+                        lines.emplace_back();
+                        l = &lines.back();
+                    }
+                    append(*l, ch, cw);
+                    c += n;
+                }
+            } else {
+                append(*l, r, width(r));
+            }
+        }
+        i = j;
+    }
+    return lines;
+}
+
+float Text::preferredWidth() const {
+    float w = 0;
+    for (const Line& l : Layout(0)) w = std::max(w, l.width);
+    return std::ceil(w);
+}
+
+float Text::preferredHeight() const {
+    RectTransform* rt = rectTransform();
+    float width = rt ? rt->rect().width : 0;
+    auto lines = Layout(width);
+    bool any = false;
+    for (auto& l : lines) any = any || !l.runs.empty();
+    if (!any) return 0;
+    return lineHeight() * static_cast<float>(lines.size());
+}
+
+void Text::OnDraw(const DrawState& state) {
+    RectTransform* rt = rectTransform();
+    if (!rt || !state.renderer || text.empty()) return;
+    Rect box = rt->rect();
+    Canvas* canvas = GetComponentInParent<Canvas>();
+    float scale = canvas ? canvas->scaleFactor() : 1;
+    if (scale <= 0) scale = 1;
+    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' + std::to_string(static_cast<int>(fontStyle)) +
+           ',' + std::to_string(supportRichText) + ',' + std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
+           std::to_string(static_cast<int>(verticalOverflow)) + ',' + std::to_string(lineSpacing) + ',' +
+           std::to_string(static_cast<int>(alignment)) + ',' + std::to_string(box.width) + ',' +
+           std::to_string(box.height);
+    if (dirty() || key != cacheKey_ || !cache_) {
+        cacheKey_ = key;
+        cache_.reset();
+        auto lines = Layout(box.width);
+        if (verticalOverflow == VerticalWrapMode::Truncate) {
+            // Lines past the bottom are cut, but the first always shows.
+            std::size_t fit = static_cast<std::size_t>(std::max(1.f, std::floor(box.height / lineHeight())));
+            if (lines.size() > fit) lines.resize(fit);
+        }
+        TTF_Font* base = TheFonts().Get(false, false, px);
+        if (!base) return;
+        int skip = static_cast<int>(std::lround(TTF_FontLineSkip(base) * lineSpacing));
+        int lineH = TTF_FontHeight(base);
+        std::vector<int> widths;
+        int texW = 0;
+        for (auto& l : lines) {
+            int w = 0;
+            for (auto& r : l.runs) w += static_cast<int>(Measure(TheFonts().Get(r.bold, r.italic, px), r.text));
+            widths.push_back(w);
+            texW = std::max(texW, w);
+        }
+        int texH = lines.empty() ? 0 : skip * static_cast<int>(lines.size() - 1) + lineH;
+        if (texW <= 0 || texH <= 0) return;
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, texW, texH, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!dst) return;
+        SDL_FillRect(dst, nullptr, 0);
+        float hAlign = (static_cast<int>(alignment) % 3) * 0.5f;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            int x = static_cast<int>(std::lround((texW - widths[i]) * hAlign));
+            for (auto& r : lines[i].runs) {
+                TTF_Font* f = TheFonts().Get(r.bold, r.italic, px);
+                if (!f || r.text.empty()) continue;
+                SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+                if (!s) continue;
+                // Runs do not overlap, so a straight copy keeps the glyphs' own alpha.
+                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+                SDL_Rect to{x, static_cast<int>(i) * skip, s->w, s->h};
+                SDL_BlitSurface(s, nullptr, dst, &to);
+                x += s->w;
+                SDL_FreeSurface(s);
+            }
+        }
+        cache_ = Texture::FromSurface(dst);
+        SDL_FreeSurface(dst);
+        cacheScale_ = scale;
+        ++g_built;
+    }
+    if (!cache_) return;
+
+    float bw = static_cast<float>(cache_->width()) / cacheScale_;
+    float bh = static_cast<float>(cache_->height()) / cacheScale_;
+    int a = static_cast<int>(alignment);
+    float x = box.x + (box.width - bw) * ((a % 3) * 0.5f);
+    float top = box.yMax() - (box.height - bh) * ((a / 3) * 0.5f);
+    Quad q;
+    q.texture = cache_.get();
+    q.rect = {x, top - bh, bw, bh};
+    q.transform = ScreenMatrix(state);
+    q.color = DrawColor(state, color);
+    q.yUp = true;
+    if (q.color.a > 0) state.renderer->Draw(q);
+}
+
+}  // namespace vk

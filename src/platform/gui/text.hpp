@@ -1,0 +1,75 @@
+#pragma once
+// Text labels drawn with the DejaVu fonts through SDL2_ttf. With rich text
+// on, <b>...</b> and <i>...</i> switch the font style; labels that show
+// other players' texts turn it off so their tags show as typed.
+//
+// Sizes are in interface units; the string is rendered at the window's
+// pixel size and kept as a texture until anything that shapes it changes.
+#include <string>
+#include <vector>
+
+#include "platform/gui/graphic.hpp"
+#include "platform/gui/layout.hpp"
+
+namespace vk {
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+class Text : public Graphic, public ILayoutElement {
+public:
+    std::string text;
+    int fontSize = 14;
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool supportRichText = true;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1;
+
+    // The width of the text on one line, without wrapping.
+    float preferredWidth() const;
+    // The height of the text wrapped at the label's current width.
+    float preferredHeight() const;
+    float preferredSize(Axis axis) const override {
+        return axis == Axis::Horizontal ? preferredWidth() : preferredHeight();
+    }
+
+    // One run of the text in one style (tags already taken out).
+    struct Run {
+        std::string text;
+        bool bold = false, italic = false;
+    };
+    struct Line {
+        std::vector<Run> runs;
+        float width = 0;
+    };
+    // The text broken into lines for a width (<= 0: no wrapping), in interface units.
+    std::vector<Line> Layout(float maxWidth) const;
+    // Splits text into styled runs, honouring supportRichText.
+    std::vector<Run> Parse() const;
+    // Width of a plain string in this label's font and size.
+    float MeasureWidth(const std::string& s) const;
+    float lineHeight() const;
+
+    // Where the fonts live (DejaVuSans*.ttf).
+    static void SetFontDirectory(const std::string& dir);
+    // Whether the fonts could be opened.
+    static bool FontsAvailable();
+    // Textures made for labels so far (for tests of the cache).
+    static long texturesBuilt();
+
+protected:
+    void OnDraw(const DrawState& state) override;
+
+private:
+    std::string cacheKey_;
+    TexturePtr cache_;
+    float cacheScale_ = 1;
+};
+
+// The label kind the game uses for texts with markup; same engine.
+class RichText : public Text {};
+
+}  // namespace vk

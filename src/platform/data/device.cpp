@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -150,6 +151,51 @@ LocalTime ToLocal(std::chrono::system_clock::time_point t) {
 }
 
 LocalTime LocalNow() { return ToLocal(Now()); }
+
+std::string FormatLocalTime(const LocalTime& t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+std::optional<LocalTime> ParseLocalTime(std::string_view text) {
+    // Fixed layout: digits at every place but 4, 7, 10, 13 and 16.
+    static constexpr std::string_view kLayout = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kLayout.size()) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kLayout[i] == 'd' ? !digit : text[i] != kLayout[i]) return std::nullopt;
+    }
+    auto num = [&](std::size_t at, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    LocalTime t;
+    t.year = num(0, 4);
+    t.month = num(5, 2);
+    t.day = num(8, 2);
+    t.hour = num(11, 2);
+    t.minute = num(14, 2);
+    t.second = num(17, 2);
+    t.millisecond = 0;
+    using namespace std::chrono;
+    year_month_day ymd{year(t.year), month(static_cast<unsigned>(t.month)), day(static_cast<unsigned>(t.day))};
+    if (!ymd.ok() || t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+    sys_days days(ymd);
+    t.dayOfWeek = static_cast<int>(weekday(days).c_encoding());
+    t.dayOfYear = (days - sys_days(year(t.year) / January / 1)).count() + 1;
+    return t;
+}
+
+double WallClockDays(const LocalTime& t) {
+    using namespace std::chrono;
+    year_month_day ymd{year(t.year), month(static_cast<unsigned>(t.month)), day(static_cast<unsigned>(t.day))};
+    double days = static_cast<double>(sys_days(ymd).time_since_epoch().count());
+    double ms = ((t.hour * 60.0 + t.minute) * 60.0 + t.second) * 1000.0 + t.millisecond;
+    return days + ms / 86400000.0;
+}
 
 namespace {
 int g_width = 0, g_height = 0;

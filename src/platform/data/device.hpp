@@ -33,6 +33,13 @@ std::chrono::system_clock::time_point Now();
 void SetNowOverride(std::optional<std::chrono::system_clock::time_point> now);
 LocalTime ToLocal(std::chrono::system_clock::time_point t);
 LocalTime LocalNow();
+// The default text form of a local time, "2026-12-30 06:05:07", the same in every locale.
+std::string FormatLocalTime(const LocalTime& t);
+// That form read back (no milliseconds); nothing for any other text or an impossible date.
+std::optional<LocalTime> ParseLocalTime(std::string_view text);
+// Wall-clock days since 1970-01-01 00:00, with the time of day as the fraction:
+// the difference of two values is the days between them as the clock shows them.
+double WallClockDays(const LocalTime& t);
 
 // The screen (window drawable) size in pixels: the --size flag until the
 // renderer sets it.

@@ -137,6 +137,34 @@ TEST(Device, LocalTimeFieldsAndOverride) {
     tzset();
 }
 
+TEST(Device, LocalTimeTextRoundTripsAndCountsWallClockDays) {
+    vk::Device::LocalTime t;
+    t.year = 2024;
+    t.month = 2;
+    t.day = 29;
+    t.hour = 23;
+    t.minute = 59;
+    t.second = 58;
+    t.millisecond = 400;
+    EXPECT_EQ(vk::Device::FormatLocalTime(t), "2024-02-29 23:59:58");
+    auto back = vk::Device::ParseLocalTime("2024-02-29 23:59:58");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(vk::Device::FormatLocalTime(*back), "2024-02-29 23:59:58");
+    EXPECT_EQ(back->dayOfWeek, 4);  // a Thursday
+    EXPECT_EQ(back->dayOfYear, 60);
+
+    for (const char* bad : {"", "2023-02-29 10:00:00", "2024-13-01 10:00:00", "2024-01-01 24:00:00",
+                            "2024-01-01 10:60:00", "2024-1-01 10:00:00", "2024-01-01T10:00:00",
+                            "2024-01-01 10:00:00 ", "12/30/2026 6:05:07 AM", "2024-0a-01 10:00:00"})
+        EXPECT_FALSE(vk::Device::ParseLocalTime(bad)) << bad;
+
+    auto a = *vk::Device::ParseLocalTime("2026-03-28 12:00:00");
+    auto b = *vk::Device::ParseLocalTime("2026-03-30 06:00:00");  // across a daylight-saving change in Europe
+    EXPECT_DOUBLE_EQ(vk::Device::WallClockDays(b) - vk::Device::WallClockDays(a), 1.75);
+    EXPECT_DOUBLE_EQ(vk::Device::WallClockDays(*vk::Device::ParseLocalTime("1970-01-02 00:00:00")), 1.0);
+    EXPECT_DOUBLE_EQ(vk::Device::WallClockDays(*vk::Device::ParseLocalTime("1969-12-31 12:00:00")), -0.5);
+}
+
 TEST(Device, ScreenSizeIsTheFlagUntilTheRendererSetsIt) {
     vk::AppOptions saved = vk::AppOptions::Get();
     vk::AppOptions::Get().width = 300;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_system.hpp"
 #include "platform/data/files.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         auto window = vk::AppWindow::Open(opt, engine);
         if (!window) return 1;
         vk::Input::Install(engine);
+        vk::AudioSystem::Start();
         scenes::RegisterAll();
         vk::Log::Info("velkari starting");
         engine.scenes().LoadSceneNow(scenes::kFirstScene);
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
         }
         if (!opt.screenshot.empty() && !window->SaveScreenshot(opt.screenshot)) code = 1;
         engine.Shutdown();
+        vk::AudioSystem::Stop();
         vk::Log::Info("velkari stopped");
     }
     vk::Log::CloseFile();

@@ -1,11 +1,91 @@
 #include "scenes/scenes.hpp"
 
+#include <sstream>
+
+#include "core/init_game_manager.hpp"
+#include "core/main_thread.hpp"
+#include "core/remote_config.hpp"
+#include "core/screen_transition.hpp"
+#include "core/x_loader.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/gui/canvas.hpp"
+#include "platform/gui/graphic.hpp"
+#include "ui/menu_screen.hpp"
 
 namespace scenes {
+namespace {
+
+// The built-in files the store serves, from the list in assets/embedded.txt
+// (file name, resource path, owning service).
+std::vector<XLoader::Item> EmbeddedItems(const std::string& owner) {
+    std::vector<XLoader::Item> items;
+    auto table = vk::LoadResourceText("embedded.txt");
+    if (!table) {
+        vk::Log::Error("The list of built-in files is missing");
+        return items;
+    }
+    std::istringstream lines(*table);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream cells(line);
+        std::string name, path, who;
+        if (!std::getline(cells, name, '\t') || !std::getline(cells, path, '\t') || !std::getline(cells, who, '\t'))
+            continue;
+        if (who != owner) continue;
+        auto bytes = vk::LoadResourceBytes(path);
+        if (!bytes) continue;
+        items.push_back({name, "", std::move(*bytes)});
+    }
+    return items;
+}
+
+// A canvas filling the window, at a sorting order.
+vk::GameObject* MakeCanvas(const std::string& name, int order, vk::GameObject* parent = nullptr) {
+    auto* go = vk::CreateObject(name, parent);
+    vk::RectTransform::Ensure(go);
+    go->AddComponent<vk::Canvas>()->sortingOrder = order;
+    return go;
+}
+
+void BuildInit(vk::Scene&) {
+    vk::CreateObject("MainThread")->AddComponent<MainThread>();
+    auto* loader = vk::CreateObject("XLoader")->AddComponent<XLoader>();
+    loader->embedItems = EmbeddedItems("XLoader");
+    vk::CreateObject("RemoteConfigService")->AddComponent<RemoteConfigService>();
+
+    // The fade layer over everything, clear at first.
+    auto* fadeCanvas = MakeCanvas("TransitionCanvas", 1000);
+    vk::DontDestroyOnLoad(fadeCanvas);
+    auto* layer = vk::CreateObject("Fade", fadeCanvas);
+    auto* rect = vk::RectTransform::Ensure(layer);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    auto* image = layer->AddComponent<vk::Image>();
+    image->color = vk::Color::Black();
+    auto* group = layer->AddComponent<vk::CanvasGroup>();
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+    auto* transition = fadeCanvas->AddComponent<ScreenTransition>();
+    transition->transitionGroup = group;
+
+    vk::CreateObject("InitGameManager")->AddComponent<InitGameManager>();
+}
+
+void BuildMenu(vk::Scene&) {
+    auto* canvas = MakeCanvas("MenuCanvas", 10);
+    canvas->AddComponent<MenuScreen>();
+}
+
+}  // namespace
 
 void RegisterAll() {
-    vk::SceneManager::Register(kFirstScene, [](vk::Scene&) {});
+    vk::SceneManager::Register(kFirstScene, BuildInit);
+    vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
+    vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);
 }
 
 }  // namespace scenes

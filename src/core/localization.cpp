@@ -1,0 +1,151 @@
+#include "core/localization.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/log.hpp"
+
+namespace {
+std::string TrimCell(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::string ReplaceBreaks(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 4, "<br>") == 0) {
+            out.push_back('\n');
+            i += 3;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
+}  // namespace
+
+bool Localization::Init(const std::string* text, const std::string& language, char delimiter) {
+    if (!text || text->empty()) return false;
+    const std::string& s = *text;
+    std::size_t row = 0, column = 0;
+    std::string cell;
+    auto finish = [&] {
+        std::string t = TrimCell(cell);
+        cell.clear();
+        if (row == 0) {
+            if (column > 0 && !t.empty() && !Contains(languages, t)) {
+                languages.push_back(t);
+                languageDictionary[t];
+            }
+        } else if (column == 0) {
+            if (!Contains(keys, t)) keys.push_back(t);
+        } else if (column - 1 < languages.size()) {
+            languageDictionary[languages[column - 1]].push_back(ReplaceBreaks(t));
+        }
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char ch = s[i];
+        bool last = i + 1 == s.size();
+        if (ch == delimiter || ch == '\n') {
+            finish();
+            if (ch == '\n') {
+                ++row;
+                column = 0;
+            } else {
+                ++column;
+            }
+            continue;
+        }
+        cell.push_back(ch);
+        if (last) finish();
+    }
+    if (languages.empty()) return false;
+    currentLanguage = (!language.empty() && Contains(languages, language)) ? language : languages.front();
+    isInited = true;
+    OnLanguageChanged.Raise();
+    return true;
+}
+
+void Localization::Clear() {
+    languages.clear();
+    keys.clear();
+    languageDictionary.clear();
+}
+
+void Localization::Reset() {
+    Clear();
+    currentLanguage.clear();
+    isInited = false;
+}
+
+bool Localization::TryGetDefault(const std::string& key, std::string& text) {
+    text.clear();
+    if (languages.empty()) return false;
+    auto list = languageDictionary.find(languages.front());
+    if (list == languageDictionary.end() || key.empty()) return false;
+    auto at = std::find(keys.begin(), keys.end(), key);
+    if (at == keys.end()) return false;
+    std::size_t index = static_cast<std::size_t>(at - keys.begin());
+    if (index >= list->second.size()) return false;
+    text = list->second[index];
+    return true;
+}
+
+std::string Localization::Get(const std::string& key, const std::string& defaultText) {
+    if (currentLanguage.empty()) return defaultText;
+    auto list = languageDictionary.find(currentLanguage);
+    if (list == languageDictionary.end()) {
+        vk::Log::Info("[Editor] languageDictionary cannot find currentLanguage: " + currentLanguage);
+        return defaultText;
+    }
+    auto at = std::find(keys.begin(), keys.end(), key);
+    if (at == keys.end()) return defaultText;
+    std::size_t index = static_cast<std::size_t>(at - keys.begin());
+    if (index >= list->second.size()) return defaultText;
+    const std::string& entry = list->second[index];
+    if (!entry.empty()) return entry;
+    std::string fallback;
+    if (TryGetDefault(key, fallback)) return fallback;
+    return defaultText;
+}
+
+std::string FormatText(const std::string& templ, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(templ.size());
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] == '{') {
+            std::size_t close = templ.find('}', i + 1);
+            if (close != std::string::npos && close > i + 1 && close - i <= 4) {
+                std::string digits = templ.substr(i + 1, close - i - 1);
+                if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    std::size_t n = std::stoul(digits);
+                    if (n < args.size()) {
+                        out += args[n];
+                        i = close;
+                        continue;
+                    }
+                }
+            }
+        }
+        out.push_back(templ[i]);
+    }
+    return out;
+}
+
+void LocalizedText::Refresh() {
+    LocalizedT::Refresh();
+    ShowText();
+}
+
+void LocalizedRichText::Refresh() {
+    LocalizedT::Refresh();
+    ShowText();
+}

@@ -228,7 +228,7 @@ void AudioSource::SetVolume(float volume) {
 }
 
 void AudioSource::SetPitch(float pitch) {
-    pitch_ = std::clamp(pitch, 0.0f, kMaxVoicePitch);
+    pitch_ = pitch >= 0 ? std::min(pitch, kMaxVoicePitch) : 0.0f;
     if (!EnsureVoice()) return;
     MixCommand c = Command(Cmd::VoicePitch);
     c.value = pitch_;

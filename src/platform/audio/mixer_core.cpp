@@ -105,7 +105,10 @@ void MixerCore::Apply(const MixCommand& c) {
             break;
         case T::VoiceLoop: v.loop = c.flag; break;
         case T::VoiceVolume: v.volume = std::clamp(c.value, 0.0f, 1.0f); break;
-        case T::VoicePitch: v.pitch = std::clamp(c.value, 0.0f, kMaxVoicePitch); break;
+        case T::VoicePitch:
+            // A NaN rate would index outside the clip.
+            v.pitch = c.value >= 0 ? std::min(c.value, kMaxVoicePitch) : 0.0f;
+            break;
         case T::VoiceGroup:
             v.group = (c.index >= 0 && c.index < kMaxGroups && groups_[c.index].open) ? c.index : -1;
             break;

@@ -12,7 +12,7 @@ namespace vk {
 namespace {
 // Output waits until this much is buffered past one block, so the uneven
 // chunks the stretcher produces never leave a gap.
-constexpr unsigned kPrimeFrames = 1024;
+constexpr unsigned kPrimeFrames = 256;
 }  // namespace
 
 PitchShift::PitchShift() : st_(std::make_unique<soundtouch::SoundTouch>()) {

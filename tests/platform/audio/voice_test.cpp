@@ -200,6 +200,22 @@ TEST_F(VoiceTest, VolumeScalesAndVoicesSum) {
     EXPECT_FLOAT_EQ(out[2 * 5], RampValue(5) * 1.5f);
 }
 
+TEST_F(VoiceTest, OutOfRangePitchIsClamped) {
+    struct Case {
+        float pitch, expected;
+    } cases[] = {{-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {100.0f, 8.0f}};
+    for (const Case& c : cases) {
+        auto* v = Voice(RampClip(1000));
+        v->SetLoop(true);
+        v->SetPitch(c.pitch);
+        EXPECT_FLOAT_EQ(v->pitch(), c.expected);
+        v->Play();
+        auto out = Pull(300);
+        EXPECT_FLOAT_EQ(out[2 * 299], RampValue(static_cast<std::int64_t>(299 * c.expected) % 1000));
+        vk::DestroyImmediate(v->gameObject());
+    }
+}
+
 TEST_F(VoiceTest, PlayWithoutClipDoesNothing) {
     auto* v = Voice(nullptr);
     v->Play();

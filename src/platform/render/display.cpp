@@ -1,13 +1,10 @@
 #include "platform/render/display.hpp"
 
+#include "platform/data/device.hpp"
+
+// One screen-size fact for the whole app: the device's.
 namespace vk::Display {
-namespace {
-int g_width = 540, g_height = 960;
-}
-int width() { return g_width; }
-int height() { return g_height; }
-void SetSize(int w, int h) {
-    g_width = w > 0 ? w : 1;
-    g_height = h > 0 ? h : 1;
-}
+int width() { return Device::ScreenWidth(); }
+int height() { return Device::ScreenHeight(); }
+void SetSize(int w, int h) { Device::SetScreenSize(w > 0 ? w : 1, h > 0 ? h : 1); }
 }  // namespace vk::Display

@@ -1,6 +1,7 @@
 #pragma once
-// The screen's size in pixels, as the window last reported it (540 x 960
-// until a window or a test sets it). Cameras take their aspect from it.
+// The screen's size in pixels, as the window last reported it (the --size
+// options until then). Cameras take their aspect from it. The same fact as
+// Device::ScreenWidth/ScreenHeight (platform/data/device.hpp).
 namespace vk::Display {
 int width();
 int height();

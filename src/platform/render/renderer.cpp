@@ -225,9 +225,43 @@ void Renderer::Submit(const Texture* t) {
     i.clear();
 }
 
+bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bottomRight) {
+    const Mat2D& t = q.transform;
+    if (std::fabs(t.b) > 1e-6f || std::fabs(t.c) > 1e-6f) return false;
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    if (q.texture && !(whole(texels.x) && whole(texels.y) && whole(texels.width) && whole(texels.height)))
+        return false;
+    if (clippedOut_) return true;
+    SDL_FRect dst{std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
+                  std::fabs(bottomRight.x - topLeft.x), std::fabs(bottomRight.y - topLeft.y)};
+    if (dst.w <= 0 || dst.h <= 0 || texels.width <= 0 || texels.height <= 0) return true;
+    SDL_Color c = ToSDL(q.color);
+    if (!q.texture) {
+        SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(sdl_, &dst);
+        ++drawCalls_;
+        return true;
+    }
+    SDL_Texture* tex = Bind(q.texture);
+    if (!tex) return true;
+    SDL_Rect src{static_cast<int>(std::lround(texels.x)), static_cast<int>(std::lround(texels.y)),
+                 static_cast<int>(std::lround(texels.width)), static_cast<int>(std::lround(texels.height))};
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    int flip = SDL_FLIP_NONE;
+    if ((bottomRight.x < topLeft.x) != q.flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if ((bottomRight.y < topLeft.y) != q.flipY) flip |= SDL_FLIP_VERTICAL;
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex, &src, &dst);
+    else SDL_RenderCopyExF(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++drawCalls_;
+    return true;
+}
+
 void Renderer::Draw(const Quad& q) {
     if (q.color.a <= 0 || q.rect.width == 0 || q.rect.height == 0) return;
     Mapper m(q);
+    // Unturned quads go as copies: much cheaper than triangles on the software renderer.
+    if (CopyAxisAligned(q, m.src, m.Pos(0, 0), m.Pos(q.rect.width, q.rect.height))) return;
     SDL_Color c = ToSDL(q.color);
     auto& v = scratch_->vertices;
     const float w = q.rect.width, h = q.rect.height;
@@ -271,6 +305,24 @@ void Renderer::DrawNineSlice(const Quad& q, Borders b, float borderScale) {
     // Texel offsets as the mapper reads them (it mirrors flipped axes itself).
     const float us[4] = {0, b.left, m.src.width - b.right, m.src.width};
     const float vs[4] = {0, b.top, m.src.height - b.bottom, m.src.height};
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    bool wholeTexels = whole(m.src.x) && whole(m.src.y);
+    for (int k = 0; k < 4; ++k) wholeTexels = wholeTexels && whole(us[k]) && whole(vs[k]);
+    if (wholeTexels && std::fabs(q.transform.b) <= 1e-6f && std::fabs(q.transform.c) <= 1e-6f) {
+        bool copied = true;  // all or nothing: a half-copied picture must not be drawn again
+        for (int row = 0; row < 3 && copied; ++row)
+            for (int col = 0; col < 3 && copied; ++col) {
+                if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+                // The cell's texels, mirrored back where the picture is flipped.
+                float u0 = q.flipX ? m.src.width - us[col + 1] : us[col];
+                float u1 = q.flipX ? m.src.width - us[col] : us[col + 1];
+                float v0 = q.flipY ? m.src.height - vs[row + 1] : vs[row];
+                float v1 = q.flipY ? m.src.height - vs[row] : vs[row + 1];
+                Rect texels{m.src.x + u0, m.src.y + v0, u1 - u0, v1 - v0};
+                copied = CopyAxisAligned(q, texels, m.Pos(xs[col], ys[row]), m.Pos(xs[col + 1], ys[row + 1]));
+            }
+        if (copied) return;
+    }
     SDL_Color c = ToSDL(q.color);
     auto& v = scratch_->vertices;
     auto& idx = scratch_->indices;

@@ -126,6 +126,9 @@ private:
     Renderer() = default;
     void ApplyClip();
     SDL_Texture* Bind(const Texture* t);
+    // A copy of texels to the screen box between the picture's top-left and
+    // bottom-right corners; false when the transform turns or the texels are fractional.
+    bool CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bottomRight);
     void Submit(const Texture* t);
     struct Pass {
         int id;

@@ -104,6 +104,23 @@ TEST_F(RendererTest, TextureOrientationYUpAndFlip) {
     }
 }
 
+TEST_F(RendererTest, TurnedQuadIsDrawnAsTriangles) {
+    auto tex = Checker();
+    Render([&](vk::Renderer& g) {
+        vk::Quad q;
+        q.texture = tex.get();
+        q.rect = {0, 0, 80, 80};
+        // A quarter turn: local (x, y) -> (90 - y, 10 + x), so the picture's top row is the right column.
+        q.transform = vk::Mat2D::TRS({90, 10}, 90, {1, 1});
+        g.Draw(q);
+    });
+    EXPECT_EQ(P(85, 50), kGreen);
+    EXPECT_EQ(P(30, 30), kRed);
+    EXPECT_EQ(P(30, 70), kBlue);
+    EXPECT_EQ(P(5, 50), kBlack);
+    EXPECT_EQ(P(50, 95), kBlack);
+}
+
 TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesMiddle) {
     // 6x6: a 2-texel green border around a red middle.
     std::vector<std::uint8_t> px(6 * 6 * 4);
@@ -115,18 +132,24 @@ TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesMiddle) {
         }
     auto tex = vk::Texture::FromRGBA(6, 6, px.data());
     tex->smooth = false;
-    Render([&](vk::Renderer& g) {
-        vk::Quad q;
-        q.texture = tex.get();
-        q.rect = {10, 10, 80, 40};
-        g.DrawNineSlice(q, {2, 2, 2, 2}, 3.0f);  // borders 6 px on screen
-    });
-    EXPECT_EQ(P(12, 12), kGreen);
-    EXPECT_EQ(P(14, 30), kGreen);   // left edge, inside 6 px
-    EXPECT_EQ(P(18, 30), kRed);     // beyond the border: stretched middle
-    EXPECT_EQ(P(50, 30), kRed);
-    EXPECT_EQ(P(86, 30), kGreen);
-    EXPECT_EQ(P(50, 47), kGreen);
+    // Unturned (copied cell by cell) and half-turned (triangles): the same frame on screen.
+    const vk::Mat2D placements[] = {vk::Mat2D::TRS({10, 10}, 0, {1, 1}), vk::Mat2D::TRS({90, 50}, 180, {1, 1})};
+    for (const auto& m : placements) {
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = tex.get();
+            q.rect = {0, 0, 80, 40};
+            q.transform = m;
+            g.DrawNineSlice(q, {2, 2, 2, 2}, 3.0f);  // borders 6 px on screen
+        });
+        EXPECT_EQ(P(12, 12), kGreen) << m.a;
+        EXPECT_EQ(P(14, 30), kGreen) << m.a;  // left edge, inside 6 px
+        EXPECT_EQ(P(18, 30), kRed) << m.a;    // beyond the border: stretched middle
+        EXPECT_EQ(P(50, 30), kRed) << m.a;
+        EXPECT_EQ(P(86, 30), kGreen) << m.a;
+        EXPECT_EQ(P(50, 47), kGreen) << m.a;
+        EXPECT_EQ(P(50, 53), kBlack) << m.a;
+    }
 }
 
 TEST_F(RendererTest, NestedClipsIntersectAndPopRestores) {

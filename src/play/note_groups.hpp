@@ -1,0 +1,39 @@
+#pragma once
+// Note groups: one falling tile each.
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "play/midi_to_notes.hpp"
+
+struct NoteGroup {
+    float timeAppearGroup = 0.0f;       // seconds
+    std::shared_ptr<NoteData> mainNote;  // sets the tile's time and length
+    std::optional<NoteList> notes;       // sounded on a tap; absent with a backing track
+
+    explicit NoteGroup(bool needNewListNotes);
+    void AddMainNote(std::shared_ptr<NoteData> note);
+    // A group that sounds nothing, sharing mainNote with the group it follows.
+    static std::shared_ptr<NoteGroup> CloneSilence(std::shared_ptr<NoteData> mainNote);
+};
+
+using NoteGroupList = std::vector<std::shared_ptr<NoteGroup>>;
+
+inline constexpr int kDefaultTickPerTile = 48;
+// A song entry without a usable value plays at the default step.
+int TickPerTileOrDefault(int tickPerTile);
+
+// Earliest first; notes with equal times keep their merged order.
+void SortNotesByTime(NoteList& notes);
+
+// Songs without a backing track: chords gathered within 0.8 of a tile step,
+// filler main notes reaching to the next group, a silent twin after each
+// group with a short note (never after the last). Notes must be sorted.
+NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float tickDuration);
+
+// Songs with a backing track: one group per note, the note as its main note.
+NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes);
+
+nlohmann::ordered_json ToJson(const NoteGroup& group);
+nlohmann::ordered_json ToJson(const NoteGroupList& groups);

@@ -1,0 +1,43 @@
+// libFuzzer target for the MIDI reader and everything built on its output.
+// Built by tools/fuzz/run.sh, not by CMake (it needs clang).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/engine/log.hpp"
+#include "play/midi_parser.hpp"
+#include "play/midi_to_notes.hpp"
+#include "play/note_groups.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vk::Log::SetQuiet(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+
+    if (auto file = MidiParser::MidiFile::Parse(bytes)) {
+        // Touch every byte an event claims, so a bad offset shows up under ASan.
+        unsigned sum = 0;
+        for (const auto& track : file->tracks()) {
+            for (const auto& event : track.events) {
+                for (uint8_t b : file->Data(event)) sum += b;
+            }
+        }
+        volatile unsigned sink = sum;
+        (void)sink;
+    }
+
+    auto midi = MidiToNotes::Midi2Notes(bytes);
+    if (!midi) return 0;
+    (void)midi->ToString();
+    (void)midi->GetMainTrack();
+    NoteList notes = midi->CombieTrack();
+    SortNotesByTime(notes);
+    const int tickPerTile = size > 0 ? static_cast<int8_t>(data[size - 1]) : 48;
+    auto groups = GroupMidiNotes(notes, tickPerTile, midi->tickDuration);
+    (void)ToJson(groups).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    (void)GroupBackingTrackNotes(notes);
+    return 0;
+}

@@ -14,4 +14,36 @@ Tween Color(SpriteRenderer& s, vk::Color to, float duration) {
         p, [p] { return p->color; }, [p](vk::Color c) { p->color = c; }, to, duration);
 }
 
+Tween Fade(CanvasGroup& g, float to, float duration) {
+    CanvasGroup* p = &g;
+    return To(
+        p, [p] { return p->alpha; }, [p](float a) { p->alpha = a; }, to, duration);
+}
+
+Tween Fade(Graphic& g, float to, float duration) {
+    Graphic* p = &g;
+    return To(
+        p, [p] { return p->color.a; }, [p](float a) { p->color.a = a; }, to, duration);
+}
+
+Tween AnchorPos(RectTransform& r, Vec2 to, float duration) {
+    RectTransform* p = &r;
+    return To(
+        p, [p] { return p->anchoredPosition(); }, [p](Vec2 v) { p->SetAnchoredPosition(v); }, to, duration);
+}
+
+Tween AnchorPosX(RectTransform& r, float to, float duration) {
+    RectTransform* p = &r;
+    return To(
+        p, [p] { return p->anchoredPosition().x; },
+        [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, to, duration);
+}
+
+Tween AnchorPosY(RectTransform& r, float to, float duration) {
+    RectTransform* p = &r;
+    return To(
+        p, [p] { return p->anchoredPosition().y; },
+        [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, to, duration);
+}
+
 }  // namespace vk::Tweens

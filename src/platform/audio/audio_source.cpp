@@ -35,10 +35,15 @@ void AudioSource::Start() {
 
 void AudioSource::OnDisable() { Stop(); }
 
+bool AudioSource::HasVoice() const {
+    auto* b = CurrentBackend();
+    return b && slot_ >= 0 && generation_ == b->generation();
+}
+
 bool AudioSource::EnsureVoice() const {
     auto* b = CurrentBackend();
     if (!b) return false;
-    if (slot_ >= 0 && generation_ == b->generation()) return true;
+    if (HasVoice()) return true;
     slot_ = b->AcquireVoice();
     generation_ = b->generation();
     state_ = VoiceState::Stopped;
@@ -95,17 +100,24 @@ void AudioSource::SendReverb() const {
 }
 
 VoiceState AudioSource::CurrentState() const {
-    auto* b = CurrentBackend();
-    if (b && slot_ >= 0 && generation_ == b->generation() && b->Applied(lastSeq_)) {
-        state_ = b->core().voiceState(slot_);
-        position_ = b->core().voicePosition(slot_);
+    if (HasVoice()) {
+        auto* b = CurrentBackend();
+        if (b->Applied(lastSeq_)) {
+            state_ = b->core().voiceState(slot_);
+            position_ = b->core().voicePosition(slot_);
+        }
+    } else if (slot_ >= 0) {
+        // The system stopped under this voice.
+        slot_ = -1;
+        state_ = VoiceState::Stopped;
+        position_ = 0;
     }
     return state_;
 }
 
 void AudioSource::ReleaseVoice() {
-    auto* b = CurrentBackend();
-    if (b && slot_ >= 0 && generation_ == b->generation()) {
+    if (HasVoice()) {
+        auto* b = CurrentBackend();
         Send(Command(Cmd::VoiceRelease));
         b->Retire(lastSeq_, clip_);
         b->Retire(lastSeq_, reverb_);
@@ -126,8 +138,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     std::shared_ptr<AudioClip> old = std::move(clip_);
     clip_ = std::move(clip);
     startAt_ = 0;
-    bool had = slot_ >= 0;
-    if (EnsureVoice() && had) {
+    if (HasVoice()) {
         SendClip();
         CurrentBackend()->Retire(lastSeq_, old);
     }
@@ -167,20 +178,20 @@ void AudioSource::PlayDelayed(float seconds) {
 }
 
 void AudioSource::Pause() {
-    bool voice = EnsureVoice();
+    bool voice = HasVoice();
     VoiceState s = CurrentState();
     if (s == VoiceState::Playing || s == VoiceState::Scheduled) state_ = VoiceState::Paused;
     if (voice) Send(Command(Cmd::VoicePause));
 }
 
 void AudioSource::UnPause() {
-    bool voice = EnsureVoice();
+    bool voice = HasVoice();
     if (CurrentState() == VoiceState::Paused) state_ = VoiceState::Playing;
     if (voice) Send(Command(Cmd::VoiceUnPause));
 }
 
 void AudioSource::Stop() {
-    bool voice = EnsureVoice();
+    bool voice = HasVoice();
     state_ = VoiceState::Stopped;
     position_ = 0;
     if (voice) Send(Command(Cmd::VoiceStop));
@@ -198,7 +209,7 @@ void AudioSource::SetTime(float seconds) {
     double frames = ClipFrames(std::clamp(seconds, 0.0f, clip_->length()));
     frames = std::min(frames, static_cast<double>(clip_->samples()));
     startAt_ = frames;
-    bool voice = EnsureVoice();
+    bool voice = HasVoice();
     if (CurrentState() != VoiceState::Stopped) position_ = frames;
     if (!voice) return;
     MixCommand c = Command(Cmd::VoiceSeek);
@@ -213,7 +224,7 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::SetLoop(bool loop) {
     loop_ = loop;
-    if (!EnsureVoice()) return;
+    if (!HasVoice()) return;
     MixCommand c = Command(Cmd::VoiceLoop);
     c.flag = loop;
     Send(c);
@@ -221,7 +232,7 @@ void AudioSource::SetLoop(bool loop) {
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (!EnsureVoice()) return;
+    if (!HasVoice()) return;
     MixCommand c = Command(Cmd::VoiceVolume);
     c.value = volume_;
     Send(c);
@@ -229,7 +240,7 @@ void AudioSource::SetVolume(float volume) {
 
 void AudioSource::SetPitch(float pitch) {
     pitch_ = pitch >= 0 ? std::min(pitch, kMaxVoicePitch) : 0.0f;
-    if (!EnsureVoice()) return;
+    if (!HasVoice()) return;
     MixCommand c = Command(Cmd::VoicePitch);
     c.value = pitch_;
     Send(c);
@@ -238,14 +249,14 @@ void AudioSource::SetPitch(float pitch) {
 void AudioSource::SetOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group) {
     std::shared_ptr<AudioMixerGroup> old = std::move(group_);
     group_ = std::move(group);
-    if (EnsureVoice()) SendGroup();
+    if (HasVoice()) SendGroup();
 }
 
 void AudioSource::SetReverb(std::shared_ptr<ReverbDsp> reverb, int preset) {
     std::shared_ptr<ReverbDsp> old = std::move(reverb_);
     reverb_ = std::move(reverb);
     reverbPreset_ = preset;
-    if (!EnsureVoice()) return;
+    if (!HasVoice()) return;
     SendReverb();
     CurrentBackend()->Retire(lastSeq_, old);
 }

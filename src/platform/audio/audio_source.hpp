@@ -65,6 +65,8 @@ public:
     void SetReverb(std::shared_ptr<ReverbDsp> reverb, int preset);
 
 private:
+    // A mixer voice is taken at the first Play and kept until destruction.
+    bool HasVoice() const;
     bool EnsureVoice() const;
     void Send(MixCommand c) const;
     void SendClip() const;

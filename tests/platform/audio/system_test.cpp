@@ -68,6 +68,19 @@ TEST_F(AudioSystemTest, StoppedSystemMixesNothingAndVoicesStayUsable) {
     EXPECT_FALSE(v->isPlaying());
 }
 
+TEST_F(AudioSystemTest, StoppingTheSystemStopsItsVoices) {
+    vk::AudioSystem::StartNull();
+    auto* v = vk::CreateObject("v")->AddComponent<vk::AudioSource>();
+    v->SetClip(audiotest::RampClip(48000));
+    v->Play();
+    float buf[20];
+    vk::AudioSystem::Mix(buf, 10);
+    EXPECT_TRUE(v->isPlaying());
+    vk::AudioSystem::Stop();
+    EXPECT_FALSE(v->isPlaying());
+    EXPECT_EQ(v->time(), 0.0f);
+}
+
 TEST(SpscQueueTest, DeliversEveryItemInOrderAcrossThreads) {
     vk::SpscQueue<std::uint64_t> q(64);
     constexpr std::uint64_t kCount = 200000;

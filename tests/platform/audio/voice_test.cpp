@@ -295,6 +295,13 @@ TEST_F(VoiceTest, VoiceSurvivesASystemRestart) {
 }
 
 TEST_F(VoiceTest, RunningOutOfVoicesIsLogged) {
+    // Voices that never played hold no mixer voice.
+    for (int i = 0; i < vk::kMaxVoices + 10; ++i) {
+        auto* idle = Voice(RampClip(10));
+        idle->SetVolume(0.5f);
+        idle->Stop();
+        idle->gameObject()->SetActive(false);
+    }
     std::vector<vk::AudioSource*> all;
     for (int i = 0; i < vk::kMaxVoices; ++i) {
         all.push_back(Voice(RampClip(10)));

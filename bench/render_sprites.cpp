@@ -29,8 +29,10 @@ struct Board {
         auto star = vk::ProceduralArt::Star(96);
         for (int i = 0; i < 200; ++i) {
             auto* go = vk::CreateObject("Sprite" + std::to_string(i));
-            if (grid) go->transform.SetPosition({-4.9f + (i % 8) * 1.4f, -9.6f + (i / 8) * 0.8f, 0});
-            else go->transform.SetPosition({-4.2f + (i % 4) * 2.8f, -9.f + (i / 4) * 0.36f, 0});
+            if (grid)
+                go->transform.SetPosition({-4.9f + (i % 8) * 1.4f, -9.6f + (i / 8) * 0.8f, 0});
+            else
+                go->transform.SetPosition({-4.2f + (i % 4) * 2.8f, -9.f + (i / 4) * 0.36f, 0});
             auto* sr = go->AddComponent<vk::SpriteRenderer>();
             if (i % 5 == 4) {
                 sr->sprite = star;

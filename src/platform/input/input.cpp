@@ -122,7 +122,9 @@ void UpdateHover(PointerState& p, GameObject* target) {
     if (old == target && target) return;
     std::vector<GameObject*> newChain;
     for (GameObject* g = target; g; g = g->parent()) newChain.push_back(g);
-    auto inNew = [&](GameObject* g) { return std::find(newChain.begin(), newChain.end(), g) != newChain.end(); };
+    auto inNew = [&](GameObject* g) {
+        return std::find(newChain.begin(), newChain.end(), g) != newChain.end();
+    };
     std::vector<Ref<GameObject>> oldChain = p.hovered;
     GameObject* common = nullptr;
     for (auto& r : oldChain)
@@ -176,8 +178,10 @@ void TouchUp(int id, Vec2 pos) {
     if (!t) return;
     t->touch.deltaPosition = t->touch.deltaPosition + (pos - t->touch.position);
     t->touch.position = pos;
-    if (t->touch.phase == TouchPhase::Began) t->endPending = true;
-    else t->touch.phase = TouchPhase::Ended;
+    if (t->touch.phase == TouchPhase::Began)
+        t->endPending = true;
+    else
+        t->touch.phase = TouchPhase::Ended;
 }
 
 void BeginFrame() {
@@ -285,9 +289,15 @@ void PointerUp(int id, Vec2 pos) {
 
 void Handle(const Queued& q) {
     switch (q.kind) {
-        case Kind::Down: PointerDown(q.pointerId, q.pos); break;
-        case Kind::Move: PointerMove(q.pointerId, q.pos); break;
-        case Kind::Up: PointerUp(q.pointerId, q.pos); break;
+        case Kind::Down:
+            PointerDown(q.pointerId, q.pos);
+            break;
+        case Kind::Move:
+            PointerMove(q.pointerId, q.pos);
+            break;
+        case Kind::Up:
+            PointerUp(q.pointerId, q.pos);
+            break;
         case Kind::Back:
             S().backDown = true;
             BackEvent().Raise();
@@ -322,7 +332,9 @@ void PumpSDL(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: engine.RequestQuit(); break;
+            case SDL_QUIT:
+                engine.RequestQuit();
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -339,7 +351,9 @@ void PumpSDL(Engine& engine) {
                 int id = FingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
                 Vec2 pos{e.tfinger.x * Display::width(), e.tfinger.y * Display::height()};
-                Kind k = e.type == SDL_FINGERDOWN ? Kind::Down : e.type == SDL_FINGERUP ? Kind::Up : Kind::Move;
+                Kind k = e.type == SDL_FINGERDOWN ? Kind::Down
+                         : e.type == SDL_FINGERUP ? Kind::Up
+                                                  : Kind::Move;
                 Handle({k, id, pos});
                 if (k == Kind::Up) S().fingers.erase(e.tfinger.fingerId);
                 break;
@@ -349,7 +363,8 @@ void PumpSDL(Engine& engine) {
                     (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                     Handle({Kind::Back, 0, {}});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -425,7 +440,9 @@ int Install(Engine& engine) {
     });
 }
 
-int touchCount() { return static_cast<int>(S().touches.size()); }
+int touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 
 Touch GetTouch(int index) {
     auto& ts = S().touches;
@@ -433,15 +450,19 @@ Touch GetTouch(int index) {
     return ts[index].touch;
 }
 
-bool backKeyDown() { return S().backDown; }
-Event<>& OnBackKey() { return BackEvent(); }
+bool backKeyDown() {
+    return S().backDown;
+}
+Event<>& OnBackKey() {
+    return BackEvent();
+}
 
 int AddHitTester(int priority, HitTester tester, ObjectLocator locator) {
     EnsureBuiltins();
     auto& t = Testers();
     int id = g_nextTester++;
-    auto it = std::upper_bound(t.begin(), t.end(), priority,
-                               [](int p, const Tester& x) { return p > x.priority; });
+    auto it =
+        std::upper_bound(t.begin(), t.end(), priority, [](int p, const Tester& x) { return p > x.priority; });
     t.insert(it, Tester{id, priority, std::move(tester), std::move(locator)});
     return id;
 }
@@ -469,12 +490,22 @@ std::optional<Vec2> ScreenPointOf(GameObject* go) {
     return std::nullopt;
 }
 
-float dragThreshold() { return S().dragThreshold; }
-void SetDragThreshold(float pixels) { S().dragThreshold = pixels < 0 ? 0 : pixels; }
+float dragThreshold() {
+    return S().dragThreshold;
+}
+void SetDragThreshold(float pixels) {
+    S().dragThreshold = pixels < 0 ? 0 : pixels;
+}
 
-void InjectDown(Vec2 screen, int pointerId) { S().queue.push_back({Kind::Down, pointerId, screen}); }
-void InjectMove(Vec2 screen, int pointerId) { S().queue.push_back({Kind::Move, pointerId, screen}); }
-void InjectUp(Vec2 screen, int pointerId) { S().queue.push_back({Kind::Up, pointerId, screen}); }
+void InjectDown(Vec2 screen, int pointerId) {
+    S().queue.push_back({Kind::Down, pointerId, screen});
+}
+void InjectMove(Vec2 screen, int pointerId) {
+    S().queue.push_back({Kind::Move, pointerId, screen});
+}
+void InjectUp(Vec2 screen, int pointerId) {
+    S().queue.push_back({Kind::Up, pointerId, screen});
+}
 void InjectTap(Vec2 screen, int pointerId) {
     InjectDown(screen, pointerId);
     InjectUp(screen, pointerId);
@@ -497,7 +528,9 @@ bool InjectTapOn(GameObject* go, int pointerId) {
     InjectTap(*p, pointerId);
     return true;
 }
-void InjectBackKey() { S().queue.push_back({Kind::Back, 0, {}}); }
+void InjectBackKey() {
+    S().queue.push_back({Kind::Back, 0, {}});
+}
 
 }  // namespace Input
 
@@ -520,8 +553,12 @@ void BackgroundReceiver::OnEnable() {
     std::erase(v, this);
     v.push_back(this);
 }
-void BackgroundReceiver::OnDisable() { std::erase(Receivers(), this); }
-BackgroundReceiver::~BackgroundReceiver() { std::erase(Receivers(), this); }
+void BackgroundReceiver::OnDisable() {
+    std::erase(Receivers(), this);
+}
+BackgroundReceiver::~BackgroundReceiver() {
+    std::erase(Receivers(), this);
+}
 BackgroundReceiver* BackgroundReceiver::current() {
     auto& v = Receivers();
     for (auto it = v.rbegin(); it != v.rend(); ++it)

@@ -85,7 +85,7 @@ void InjectBackKey();
 // A board object that takes pointers: its area is the drawn rectangle of the
 // object's SpriteRenderer, or size around the object's position without one.
 class HitArea : public Component {
-public:
+  public:
     Vec2 size{1, 1};
     // In the object's own coordinates.
     Rect localRect() const;
@@ -95,7 +95,7 @@ public:
 // Receives the pointers that hit nothing else (the board's background).
 // The latest enabled one wins.
 class BackgroundReceiver : public Component {
-public:
+  public:
     void OnEnable() override;
     void OnDisable() override;
     ~BackgroundReceiver() override;

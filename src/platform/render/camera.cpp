@@ -19,8 +19,12 @@ float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 
-int Camera::pixelWidth() const { return Display::width(); }
-int Camera::pixelHeight() const { return Display::height(); }
+int Camera::pixelWidth() const {
+    return Display::width();
+}
+int Camera::pixelHeight() const {
+    return Display::height();
+}
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
     Vec3 c = transform().position();
@@ -65,8 +69,12 @@ void Camera::OnEnable() {
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void Camera::OnDisable() { std::erase(Enabled(), this); }
+void Camera::OnDisable() {
+    std::erase(Enabled(), this);
+}
 
-Camera::~Camera() { std::erase(Enabled(), this); }
+Camera::~Camera() {
+    std::erase(Enabled(), this);
+}
 
 }  // namespace vk

@@ -10,7 +10,7 @@
 namespace vk {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;
     float depth = 0;  // higher draws later (above)
     // Filled over the whole screen before this camera's sprites; clear: none.
@@ -39,7 +39,7 @@ public:
     void OnDisable() override;
     ~Camera() override;
 
-private:
+  private:
     float aspect_ = 0;
 };
 

@@ -18,10 +18,16 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kReferenceHeight = 1920;
 
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float Len(Vec2 a) { return std::sqrt(Dot(a, a)); }
+float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Len(Vec2 a) {
+    return std::sqrt(Dot(a, a));
+}
 
-float Circle(Vec2 p, Vec2 c, float r) { return Len(p - c) - r; }
+float Circle(Vec2 p, Vec2 c, float r) {
+    return Len(p - c) - r;
+}
 
 float RoundBox(Vec2 p, Vec2 c, Vec2 half, float r) {
     r = std::min({r, half.x, half.y});
@@ -44,7 +50,7 @@ float Polygon(Vec2 p, const std::vector<Vec2>& v) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * Clamp01(Dot(w, e) / std::max(Dot(e, e), 1e-12f));
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -67,10 +73,14 @@ float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
         for (Vec2 q : pts) v.push_back({q.x * W, q.y * H});
         return v;
     };
-    auto outline = [&](float d) { return s.thickness > 0 ? std::fabs(d + s.thickness * k / 2) - s.thickness * k / 2 : d; };
+    auto outline = [&](float d) {
+        return s.thickness > 0 ? std::fabs(d + s.thickness * k / 2) - s.thickness * k / 2 : d;
+    };
     switch (s.kind) {
-        case ShapeKind::RoundedRect: return outline(RoundBox(p, c, c, s.radius * k));
-        case ShapeKind::Circle: return outline(Circle(p, c, m / 2));
+        case ShapeKind::RoundedRect:
+            return outline(RoundBox(p, c, c, s.radius * k));
+        case ShapeKind::Circle:
+            return outline(Circle(p, c, m / 2));
         case ShapeKind::Ring: {
             float t = std::min(s.thickness * k, m / 2);
             return std::fabs(Len(p - c) - (m / 2 - t / 2)) - t / 2;
@@ -87,8 +97,13 @@ float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
             return Polygon(p, v);
         }
         case ShapeKind::Crown: {
-            float body = Polygon(p, U({{0.08f, 0.1f}, {0.92f, 0.1f}, {0.98f, 0.72f}, {0.72f, 0.48f},
-                                       {0.5f, 0.86f}, {0.28f, 0.48f}, {0.02f, 0.72f}}));
+            float body = Polygon(p, U({{0.08f, 0.1f},
+                                       {0.92f, 0.1f},
+                                       {0.98f, 0.72f},
+                                       {0.72f, 0.48f},
+                                       {0.5f, 0.86f},
+                                       {0.28f, 0.48f},
+                                       {0.02f, 0.72f}}));
             float r = 0.07f * m;
             float tips = std::min({Circle(p, {0.02f * W + r * 0.3f, 0.72f * H + r * 0.6f}, r),
                                    Circle(p, {0.5f * W, 0.86f * H + r * 0.6f}, r),
@@ -96,17 +111,25 @@ float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
             return std::min(body, tips);
         }
         case ShapeKind::Diamond:
-            return Polygon(p, U({{0.5f, 0.02f}, {0.98f, 0.62f}, {0.78f, 0.92f}, {0.22f, 0.92f}, {0.02f, 0.62f}}));
+            return Polygon(
+                p, U({{0.5f, 0.02f}, {0.98f, 0.62f}, {0.78f, 0.92f}, {0.22f, 0.92f}, {0.02f, 0.62f}}));
         case ShapeKind::Arrow:
-            return Polygon(Rotate(p, c, -s.angle), U({{0.02f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.12f}, {0.98f, 0.5f},
-                                                      {0.55f, 0.88f}, {0.55f, 0.62f}, {0.02f, 0.62f}}));
+            return Polygon(Rotate(p, c, -s.angle), U({{0.02f, 0.38f},
+                                                      {0.55f, 0.38f},
+                                                      {0.55f, 0.12f},
+                                                      {0.98f, 0.5f},
+                                                      {0.55f, 0.88f},
+                                                      {0.55f, 0.62f},
+                                                      {0.02f, 0.62f}}));
         case ShapeKind::Heart: {
             float r = 0.25f * m;
-            float lobes = std::min(Circle(p, {0.29f * W, 0.66f * H}, r), Circle(p, {0.71f * W, 0.66f * H}, r));
+            float lobes =
+                std::min(Circle(p, {0.29f * W, 0.66f * H}, r), Circle(p, {0.71f * W, 0.66f * H}, r));
             float tip = Polygon(p, U({{0.06f, 0.58f}, {0.5f, 0.08f}, {0.94f, 0.58f}, {0.5f, 0.7f}}));
             return std::min(lobes, tip);
         }
-        case ShapeKind::Play: return Polygon(p, U({{0.22f, 0.1f}, {0.9f, 0.5f}, {0.22f, 0.9f}}));
+        case ShapeKind::Play:
+            return Polygon(p, U({{0.22f, 0.1f}, {0.9f, 0.5f}, {0.22f, 0.9f}}));
         case ShapeKind::Pause:
             return std::min(RoundBox(p, {0.32f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m),
                             RoundBox(p, {0.68f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m));
@@ -127,7 +150,8 @@ float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
         }
         case ShapeKind::Lock: {
             float body = RoundBox(p, {c.x, 0.3f * H}, {0.34f * W, 0.26f * H}, 0.06f * m);
-            float shackle = std::fabs(RoundBox(p, {c.x, 0.62f * H}, {0.21f * W, 0.26f * H}, 0.21f * m)) - 0.05f * m;
+            float shackle =
+                std::fabs(RoundBox(p, {c.x, 0.62f * H}, {0.21f * W, 0.26f * H}, 0.21f * m)) - 0.05f * m;
             return std::min(body, shackle);
         }
         case ShapeKind::Chevron: {
@@ -150,8 +174,8 @@ float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
 
 std::string Key(const ShapeDesc& s, int w, int h) {
     char buf[192];
-    std::snprintf(buf, sizeof buf, "%d|%g|%g|%g|%g|%d|%g|%g|%dx%d", static_cast<int>(s.kind), s.width, s.height,
-                  s.radius, s.thickness, s.points, s.innerRatio, s.angle, w, h);
+    std::snprintf(buf, sizeof buf, "%d|%g|%g|%g|%g|%d|%g|%g|%dx%d", static_cast<int>(s.kind), s.width,
+                  s.height, s.radius, s.thickness, s.points, s.innerRatio, s.angle, w, h);
     return buf;
 }
 
@@ -169,7 +193,9 @@ float resolutionScale() {
     if (g_scale > 0) return g_scale;
     return std::max(0.05f, static_cast<float>(Display::height()) / kReferenceHeight);
 }
-void SetResolutionScale(float scale) { g_scale = scale; }
+void SetResolutionScale(float scale) {
+    g_scale = scale;
+}
 
 float Coverage(const ShapeDesc& desc, float x, float y) {
     return Clamp01(0.5f - Sdf(desc, {x, y}, desc.width, desc.height, 1.f));
@@ -193,7 +219,8 @@ SpritePtr Get(const ShapeDesc& desc) {
         // Texture rows run top-down; the shape's y runs up.
         const float y = static_cast<float>(h - row) - 0.5f;
         for (int col = 0; col < w; ++col) {
-            float d = Sdf(desc, {static_cast<float>(col) + 0.5f, y}, static_cast<float>(w), static_cast<float>(h), k);
+            float d = Sdf(desc, {static_cast<float>(col) + 0.5f, y}, static_cast<float>(w),
+                          static_cast<float>(h), k);
             float cov = Clamp01(0.5f - d);
             px[col * 4 + 0] = px[col * 4 + 1] = px[col * 4 + 2] = 255;
             px[col * 4 + 3] = static_cast<std::uint8_t>(std::lround(cov * 255.f));
@@ -206,7 +233,8 @@ SpritePtr Get(const ShapeDesc& desc) {
         border = {bx, by, bx, by};
     }
     // Natural size: width / 100 world units, whatever the resolution.
-    SpritePtr sprite = MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (desc.width / 100.f), border, key);
+    SpritePtr sprite =
+        MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (desc.width / 100.f), border, key);
     cache.emplace(std::move(key), sprite);
     return sprite;
 }
@@ -271,8 +299,12 @@ SpritePtr Icon(ShapeKind kind, float size, float angleDegrees) {
     return Get(d);
 }
 
-std::size_t cacheSize() { return Cache().size(); }
-void ClearCache() { Cache().clear(); }
+std::size_t cacheSize() {
+    return Cache().size();
+}
+void ClearCache() {
+    Cache().clear();
+}
 
 }  // namespace ProceduralArt
 

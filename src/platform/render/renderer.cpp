@@ -50,8 +50,12 @@ struct Mapper {
 };
 }  // namespace
 
-Renderer* Renderer::Current() { return g_current; }
-void Renderer::SetCurrent(Renderer* r) { g_current = r; }
+Renderer* Renderer::Current() {
+    return g_current;
+}
+void Renderer::SetCurrent(Renderer* r) {
+    g_current = r;
+}
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     width = std::max(1, width);
@@ -198,7 +202,8 @@ SDL_Texture* Renderer::Bind(const Texture* t) {
     if (slot) {
         slots_.push_back(std::move(slot));
         if (slots_.size() > pruneAt_) {
-            std::erase_if(slots_, [](const std::shared_ptr<GpuSlot>& s) { return s.use_count() == 1 || !s->texture; });
+            std::erase_if(
+                slots_, [](const std::shared_ptr<GpuSlot>& s) { return s.use_count() == 1 || !s->texture; });
             pruneAt_ = std::max<std::size_t>(64, slots_.size() * 2);
         }
     }
@@ -251,8 +256,10 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     int flip = SDL_FLIP_NONE;
     if ((bottomRight.x < topLeft.x) != q.flipX) flip |= SDL_FLIP_HORIZONTAL;
     if ((bottomRight.y < topLeft.y) != q.flipY) flip |= SDL_FLIP_VERTICAL;
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex, &src, &dst);
-    else SDL_RenderCopyExF(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(sdl_, tex, &src, &dst);
+    else
+        SDL_RenderCopyExF(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     ++drawCalls_;
     return true;
 }

@@ -64,7 +64,7 @@ struct Vertex {
 };
 
 class Renderer {
-public:
+  public:
     // Off-screen: a software renderer on an RGBA32 surface; works with no display.
     static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
     // On a window: accelerated, falling back to software. Null (logged) on failure.
@@ -122,7 +122,7 @@ public:
     // Draw calls in the last frame (for benchmarks).
     int drawCalls() const { return drawCalls_; }
 
-private:
+  private:
     Renderer() = default;
     void ApplyClip();
     SDL_Texture* Bind(const Texture* t);
@@ -136,8 +136,8 @@ private:
         std::function<void(Renderer&)> draw;
     };
     SDL_Renderer* sdl_ = nullptr;
-    SDL_Surface* target_ = nullptr;   // off-screen only
-    SDL_Surface* captured_ = nullptr; // windowed capture
+    SDL_Surface* target_ = nullptr;    // off-screen only
+    SDL_Surface* captured_ = nullptr;  // windowed capture
     std::vector<Pass> passes_;
     int nextPass_ = 1;
     std::vector<Rect> clips_;

@@ -31,14 +31,18 @@ SpritePtr MakeSprite(TexturePtr texture, Vec2 pivot, float pixelsPerUnit, Border
 
 Material::Material(Shading shading, std::string name) : shading_(shading), name_(std::move(name)) {}
 
-bool Material::HasFloat(const std::string& param) const { return floats_.count(param) != 0; }
+bool Material::HasFloat(const std::string& param) const {
+    return floats_.count(param) != 0;
+}
 
 float Material::GetFloat(const std::string& param) const {
     auto it = floats_.find(param);
     return it == floats_.end() ? 0.f : it->second;
 }
 
-void Material::SetFloat(const std::string& param, float value) { floats_[param] = value; }
+void Material::SetFloat(const std::string& param, float value) {
+    floats_[param] = value;
+}
 
 const std::shared_ptr<Material>& Material::Default() {
     static const auto m = std::make_shared<Material>(Shading::Plain, "Sprites-Default");
@@ -66,10 +70,12 @@ void SpriteRenderer::CollectInDrawOrder(std::vector<SpriteRenderer*>& out) {
     Engine* e = Engine::Current();
     if (!e) return;
     for (Scene* scene : e->scenes().loadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects()) root->GetComponentsInChildren<SpriteRenderer>(out);
+        for (GameObject* root : scene->GetRootGameObjects())
+            root->GetComponentsInChildren<SpriteRenderer>(out);
     std::erase_if(out, [](SpriteRenderer* s) { return !s->isActiveAndEnabled(); });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
 }
 
 void SpriteRenderer::DrawWith(Renderer& r, const Camera& camera) const {

@@ -42,7 +42,7 @@ SpritePtr MakeSprite(TexturePtr texture, Vec2 pivot = {0.5f, 0.5f}, float pixels
 enum class Shading { Plain, RadialArc };
 
 class Material {
-public:
+  public:
     explicit Material(Shading shading = Shading::Plain, std::string name = "");
     Shading shading() const { return shading_; }
     const std::string& name() const { return name_; }
@@ -55,7 +55,7 @@ public:
     // The shared default material of every new renderer.
     static const std::shared_ptr<Material>& Default();
 
-private:
+  private:
     Shading shading_;
     std::string name_;
     std::map<std::string, float> floats_;
@@ -65,7 +65,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 enum class SpriteDrawMode { Simple, Sliced };
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpritePtr sprite;
     Color color = Color::White();
     int sortingOrder = 0;
@@ -90,7 +90,7 @@ public:
     // Draws one renderer through a camera.
     void DrawWith(Renderer& r, const Camera& camera) const;
 
-private:
+  private:
     Vec2 size_;
     bool sizeSet_ = false;
 };

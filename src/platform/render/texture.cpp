@@ -95,7 +95,8 @@ SDL_Texture* Texture::Bind(SDL_Renderer* renderer, std::shared_ptr<GpuSlot>& slo
     // Uploaded to another renderer before: that copy is dropped.
     if (gpu_ && gpu_->texture) SDL_DestroyTexture(gpu_->texture);
     if (gpu_) gpu_->texture = nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_, height_);
     if (!tex) {
         Log::Error(std::string("texture: cannot upload: ") + SDL_GetError());
         return nullptr;
@@ -137,9 +138,15 @@ TexturePtr LoadPNG(const std::string& resourcePath) {
     }
     return Put(resourcePath, t);
 }
-void Remove(const std::string& key) { Map().erase(key); }
-void Clear() { Map().clear(); }
-std::size_t Count() { return Map().size(); }
+void Remove(const std::string& key) {
+    Map().erase(key);
+}
+void Clear() {
+    Map().clear();
+}
+std::size_t Count() {
+    return Map().size();
+}
 }  // namespace TextureCache
 
 }  // namespace vk

@@ -30,7 +30,7 @@ struct GpuSlot {
 };
 
 class Texture {
-public:
+  public:
     // A copy of the surface, converted to RGBA32. Null if surface is null.
     static TexturePtr FromSurface(const SDL_Surface* surface);
     // Decodes PNG (or any SDL_image format) bytes; null and an error line on failure.
@@ -55,7 +55,7 @@ public:
     // Internal: the texture on this renderer, uploaded on first use.
     SDL_Texture* Bind(SDL_Renderer* renderer, std::shared_ptr<GpuSlot>& slotOut);
 
-private:
+  private:
     Texture() = default;
     int width_ = 0, height_ = 0;
     SDL_Surface* surface_ = nullptr;

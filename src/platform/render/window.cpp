@@ -18,7 +18,8 @@ double Now() {
 }
 }  // namespace
 
-std::unique_ptr<AppWindow> AppWindow::Open(const AppOptions& options, Engine& engine, const std::string& title) {
+std::unique_ptr<AppWindow> AppWindow::Open(const AppOptions& options, Engine& engine,
+                                           const std::string& title) {
     std::unique_ptr<AppWindow> w(new AppWindow());
     w->engine_ = &engine;
     // Touches are pointers of their own; no mouse copies of them, no touch copies of the mouse.
@@ -32,10 +33,11 @@ std::unique_ptr<AppWindow> AppWindow::Open(const AppOptions& options, Engine& en
     const int width = options.width > 0 ? options.width : 540;
     const int height = options.height > 0 ? options.height : 960;
     if (!options.headless && w->videoInit_) {
-        w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!w->window_) {
-            Log::Error(std::string("window: cannot open a window (") + SDL_GetError() + "), rendering off screen");
+            Log::Error(std::string("window: cannot open a window (") + SDL_GetError() +
+                       "), rendering off screen");
         } else {
             w->renderer_ = Renderer::CreateForWindow(w->window_);
             if (!w->renderer_) {

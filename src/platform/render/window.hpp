@@ -19,7 +19,7 @@ struct SDL_Window;
 namespace vk {
 
 class AppWindow {
-public:
+  public:
     // Null (logged) only when no renderer at all can be made. A window that
     // cannot open falls back to off-screen frames with an error line.
     static std::unique_ptr<AppWindow> Open(const AppOptions& options, Engine& engine,
@@ -39,7 +39,7 @@ public:
     // window, so an idle menu does not spin a core.
     static constexpr int kDefaultWindowedRate = 60;
 
-private:
+  private:
     AppWindow() = default;
     void RenderFrame();
     void Pace();

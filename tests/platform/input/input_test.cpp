@@ -19,7 +19,7 @@ class Recorder : public vk::Component,
                  public vk::IPointerEnterHandler,
                  public vk::IPointerExitHandler,
                  public vk::IPointerClickHandler {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log) : log_(log) {}
     void OnPointerDown(vk::PointerEventData& e) override { Add("Down", e); }
     void OnPointerUp(vk::PointerEventData& e) override { Add("Up", e); }
@@ -28,7 +28,7 @@ public:
     void OnPointerClick(vk::PointerEventData& e) override { Add("Click", e); }
     vk::PointerEventData last;
 
-private:
+  private:
     void Add(const char* what, vk::PointerEventData& e) {
         last = e;
         log_->push_back(name() + ":" + what);
@@ -37,11 +37,11 @@ private:
 };
 
 class DownOnly : public vk::Component, public vk::IPointerDownHandler {
-public:
+  public:
     explicit DownOnly(std::vector<std::string>* log) : log_(log) {}
     void OnPointerDown(vk::PointerEventData&) override { log_->push_back(name() + ":Down"); }
 
-private:
+  private:
     std::vector<std::string>* log_;
 };
 
@@ -49,7 +49,7 @@ class Dragger : public vk::Component,
                 public vk::IBeginDragHandler,
                 public vk::IDragHandler,
                 public vk::IEndDragHandler {
-public:
+  public:
     explicit Dragger(std::vector<std::string>* log) : log_(log) {}
     void OnBeginDrag(vk::PointerEventData&) override { log_->push_back(name() + ":BeginDrag"); }
     void OnDrag(vk::PointerEventData& e) override {
@@ -59,7 +59,7 @@ public:
     void OnEndDrag(vk::PointerEventData&) override { log_->push_back(name() + ":EndDrag"); }
     vk::Vec2 lastDelta;
 
-private:
+  private:
     std::vector<std::string>* log_;
 };
 
@@ -68,7 +68,7 @@ using Log = std::vector<std::string>;
 // A 100 x 200 screen, a camera of size 10 at the origin: 10 pixels per unit,
 // world (0, 0) at pixel (50, 100).
 class InputTest : public vktest::EngineTest {
-protected:
+  protected:
     InputTest() {
         vk::Display::SetSize(100, 200);
         vk::Input::Install(engine);
@@ -114,14 +114,13 @@ TEST_F(InputTest, HitOrderInterfaceThenTopmostSpriteThenBackground) {
         vk::Vec2 screen;
         vk::GameObject* expected;
     } cases[] = {
-        {{65, 100}, high},   // x 1.5: High over Low
-        {{35, 100}, later},  // x -1.5: Later over Low
-        {{50, 100}, low},
-        {{35, 85}, later},
-        {{50, 125}, back},   // y -2.5: below every tile
+        {{65, 100}, high},                                         // x 1.5: High over Low
+        {{35, 100}, later},                                        // x -1.5: Later over Low
+        {{50, 100}, low},   {{35, 85}, later}, {{50, 125}, back},  // y -2.5: below every tile
         {{5, 5}, back},
     };
-    for (auto c : cases) EXPECT_EQ(vk::Input::Raycast(c.screen), c.expected) << c.screen.x << "," << c.screen.y;
+    for (auto c : cases)
+        EXPECT_EQ(vk::Input::Raycast(c.screen), c.expected) << c.screen.x << "," << c.screen.y;
     later->SetActive(false);
     EXPECT_EQ(vk::Input::Raycast({35, 100}), low);
     uiCovers = true;
@@ -140,7 +139,11 @@ TEST_F(InputTest, HitAreaIsTheSpritesDrawnRectangle) {
     struct Case {
         vk::Vec2 world;
         bool hit;
-    } cases[] = {{{0, -4.9f}, true}, {{0.9f, 4.5f}, true}, {{0, 4.7f}, false}, {{1.1f, 0}, false}, {{0, -5.1f}, false}};
+    } cases[] = {{{0, -4.9f}, true},
+                 {{0.9f, 4.5f}, true},
+                 {{0, 4.7f}, false},
+                 {{1.1f, 0}, false},
+                 {{0, -5.1f}, false}};
     for (auto c : cases) {
         vk::Vec3 s = cam->WorldToScreenPoint(c.world);
         EXPECT_EQ(vk::Input::Raycast(s.xy()) == tile, c.hit) << c.world.x << "," << c.world.y;

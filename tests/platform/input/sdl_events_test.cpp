@@ -14,17 +14,18 @@
 namespace {
 
 class Presses : public vk::Component, public vk::IPointerDownHandler, public vk::IPointerUpHandler {
-public:
+  public:
     std::vector<std::string> log;
     void OnPointerDown(vk::PointerEventData& e) override {
-        log.push_back("Down" + std::to_string(e.pointerId) + "@" + std::to_string(static_cast<int>(e.position.x)) +
-                      "," + std::to_string(static_cast<int>(e.position.y)));
+        log.push_back("Down" + std::to_string(e.pointerId) + "@" +
+                      std::to_string(static_cast<int>(e.position.x)) + "," +
+                      std::to_string(static_cast<int>(e.position.y)));
     }
     void OnPointerUp(vk::PointerEventData& e) override { log.push_back("Up" + std::to_string(e.pointerId)); }
 };
 
 class SdlEventsTest : public vktest::EngineTest {
-protected:
+  protected:
     SdlEventsTest() {
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         vk::Display::SetSize(100, 200);
@@ -89,7 +90,8 @@ TEST_F(SdlEventsTest, FingersBecomePointersAtScreenPixels) {
     Push(Finger(SDL_FINGERUP, 555, 0.1f, 0.9f));
     Push(Finger(SDL_FINGERDOWN, 999, 0.2f, 0.2f));  // reuses the lowest free id
     Frame();
-    EXPECT_EQ(presses->log, (std::vector<std::string>{"Down1@50,50", "Down2@10,180", "Up1", "Up2", "Down1@20,40"}));
+    EXPECT_EQ(presses->log,
+              (std::vector<std::string>{"Down1@50,50", "Down2@10,180", "Up1", "Up2", "Down1@20,40"}));
 }
 
 TEST_F(SdlEventsTest, EscapeAndAcBackAreTheBackKeyRepeatsAreNot) {

@@ -8,7 +8,7 @@
 namespace {
 
 class CameraTest : public vktest::EngineTest {
-protected:
+  protected:
     CameraTest() {
         vk::Display::SetSize(540, 960);
         go = vk::CreateObject("Camera");
@@ -26,7 +26,8 @@ TEST_F(CameraTest, LaneExampleSpansPlusMinus5625) {
     struct Case {
         float screenX, worldX;
     } cases[] = {{0, -5.625f}, {540, 5.625f}, {270, 0}, {135, -2.8125f}, {405, 2.8125f}};
-    for (auto c : cases) EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({c.screenX, 480, 0}).x, c.worldX) << c.screenX;
+    for (auto c : cases)
+        EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({c.screenX, 480, 0}).x, c.worldX) << c.screenX;
     // Top and bottom of the screen are the camera's height +- size.
     EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 0, 0}).y, 47);
     EXPECT_FLOAT_EQ(cam->ScreenToWorldPoint({0, 960, 0}).y, 27);

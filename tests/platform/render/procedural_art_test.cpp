@@ -12,7 +12,7 @@ using vk::ShapeKind;
 namespace Art = vk::ProceduralArt;
 
 class ProceduralArtTest : public ::testing::Test {
-protected:
+  protected:
     ProceduralArtTest() {
         vk::Display::SetSize(540, 960);
         Art::SetResolutionScale(0);
@@ -43,10 +43,10 @@ TEST_F(ProceduralArtTest, ShapesCoverTheirInsideAndNotTheirOutside) {
         vk::ShapeDesc desc;
         vk::Vec2 inside, outside;
     } cases[] = {
-        {"rounded", rounded, {100, 50}, {2, 2}},          // corner cut away
+        {"rounded", rounded, {100, 50}, {2, 2}},  // corner cut away
         {"rounded edge", rounded, {100, 1}, {199.9f, 99.9f}},
         {"circle", Desc(ShapeKind::Circle), {50, 50}, {5, 5}},
-        {"ring", ring, {50, 95}, {50, 50}},               // hollow middle
+        {"ring", ring, {50, 95}, {50, 50}},                   // hollow middle
         {"star", Desc(ShapeKind::Star), {50, 50}, {50, 25}},  // between the two lower points
         {"star tip", Desc(ShapeKind::Star), {50, 97}, {20, 80}},
         {"crown", Desc(ShapeKind::Crown), {50, 30}, {50, 5}},

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "platform/data/resources.hpp"
 #include "render_test_util.hpp"
 #include "support/test_support.hpp"
 
@@ -25,9 +27,12 @@ vk::TexturePtr Checker() {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             std::uint8_t* p = &px[(y * 4 + x) * 4];
-            if (y == 0) p[1] = 255;
-            else if (x < 2) p[0] = 255;
-            else p[2] = 255;
+            if (y == 0)
+                p[1] = 255;
+            else if (x < 2)
+                p[0] = 255;
+            else
+                p[2] = 255;
             p[3] = 255;
         }
     auto t = vk::Texture::FromRGBA(4, 4, px.data());
@@ -36,7 +41,7 @@ vk::TexturePtr Checker() {
 }
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<vk::Renderer> r = vk::Renderer::CreateOffscreen(100, 100);
     SDL_Surface* shot = nullptr;
     ~RendererTest() override {
@@ -86,7 +91,7 @@ TEST_F(RendererTest, TextureOrientationYUpAndFlip) {
         Px topLeft, bottomLeft, bottomRight;
     } cases[] = {
         {false, false, kGreen, kRed, kBlue},
-        {true, false, kRed, kGreen, kGreen},   // upside down in a y-down space
+        {true, false, kRed, kGreen, kGreen},  // upside down in a y-down space
         {false, true, kGreen, kBlue, kRed},
     };
     for (const auto& c : cases) {
@@ -133,7 +138,8 @@ TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesMiddle) {
     auto tex = vk::Texture::FromRGBA(6, 6, px.data());
     tex->smooth = false;
     // Unturned (copied cell by cell) and half-turned (triangles): the same frame on screen.
-    const vk::Mat2D placements[] = {vk::Mat2D::TRS({10, 10}, 0, {1, 1}), vk::Mat2D::TRS({90, 50}, 180, {1, 1})};
+    const vk::Mat2D placements[] = {vk::Mat2D::TRS({10, 10}, 0, {1, 1}),
+                                    vk::Mat2D::TRS({90, 50}, 180, {1, 1})};
     for (const auto& m : placements) {
         Render([&](vk::Renderer& g) {
             vk::Quad q;
@@ -269,6 +275,36 @@ TEST(TextureTest, OutlivesItsRendererAndUploadsToTheNext) {
         EXPECT_EQ(At(s, 1, 7), kRed);
         SDL_FreeSurface(s);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextureCacheTest, ResourcePicturesLoadOnceAndBadPathsAreRefused) {
+    vktest::TempDir dir;
+    vktest::LogCapture log;
+    auto previous = vk::AssetDir();
+    vk::SetAssetDir(dir.path());
+    std::filesystem::create_directories(dir.path() / "UI");
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, 255));
+    ASSERT_EQ(IMG_SavePNG(s, (dir.path() / "UI" / "frame.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    vk::TextureCache::Clear();
+
+    auto a = vk::TextureCache::LoadPNG("UI/frame");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->height(), 2);
+    EXPECT_EQ(At(a->surface(), 2, 1), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(vk::TextureCache::LoadPNG("UI/frame"), a);
+    EXPECT_EQ(vk::TextureCache::Count(), 1u);
+    EXPECT_EQ(vk::TextureCache::LoadPNG("UI/missing"), nullptr);
+    EXPECT_EQ(vk::TextureCache::LoadPNG("../outside"), nullptr);
+    EXPECT_EQ(vk::TextureCache::Count(), 1u);
+    vk::TextureCache::Clear();
+    vk::SetAssetDir(previous);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ vk::TexturePtr White(int n = 4) {
 // A 100 x 200 screen seen by a camera of size 10 at the origin: one world
 // unit is 10 pixels, world (0, 0) is pixel (50, 100).
 class SpriteScene : public vktest::EngineTest {
-protected:
+  protected:
     SpriteScene() {
         vk::Display::SetSize(100, 200);
         renderer = vk::Renderer::CreateOffscreen(100, 200);
@@ -65,8 +65,8 @@ protected:
 const Px kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 TEST_F(SpriteScene, SavedPngHasTheSpritesColoursAtTheirPlaces) {
-    Add("Red", {-3, 5}, vk::Color(1, 0, 0));    // pixels 0..40 x 30..70
-    Add("Green", {3, -5}, vk::Color(0, 1, 0));  // pixels 60..100 x 130..170
+    Add("Red", {-3, 5}, vk::Color(1, 0, 0));               // pixels 0..40 x 30..70
+    Add("Green", {3, -5}, vk::Color(0, 1, 0));             // pixels 60..100 x 130..170
     auto* blue = Add("Blue", {0, 0}, vk::Color(0, 0, 1));  // pixels 30..70 x 80..120
     blue->SetAlpha(0.5f);
     cam->backgroundColor = vk::Color(0, 0, 0);
@@ -83,11 +83,13 @@ TEST_F(SpriteScene, SavedPngHasTheSpritesColoursAtTheirPlaces) {
         int x, y;
         Px colour;
     } expects[] = {
-        {20, 50, kRed},   {2, 32, kRed},     {38, 68, kRed},    {42, 50, kBlack},
-        {20, 72, kBlack}, {75, 150, kGreen}, {98, 168, kGreen}, {75, 128, kBlack},
-        {50, 100, {0, 0, 128, 255}},         {28, 100, kBlack}, {5, 195, kBlack},
+        {20, 50, kRed},    {2, 32, kRed},     {38, 68, kRed},
+        {42, 50, kBlack},  {20, 72, kBlack},  {75, 150, kGreen},
+        {98, 168, kGreen}, {75, 128, kBlack}, {50, 100, {0, 0, 128, 255}},
+        {28, 100, kBlack}, {5, 195, kBlack},
     };
-    for (auto e : expects) EXPECT_TRUE(Near(At(png, e.x, e.y), e.colour)) << e.x << "," << e.y << " " << At(png, e.x, e.y);
+    for (auto e : expects)
+        EXPECT_TRUE(Near(At(png, e.x, e.y), e.colour)) << e.x << "," << e.y << " " << At(png, e.x, e.y);
     SDL_FreeSurface(png);
 }
 
@@ -126,7 +128,7 @@ TEST_F(SpriteScene, HiddenAndDisabledRenderersAreNotDrawn) {
 TEST_F(SpriteScene, DrawnSizeReadsBackAsSetAndIsWhatIsDrawn) {
     auto* sr = Add("Tile", {0, -10}, vk::Color(1, 0, 0));
     EXPECT_EQ(sr->size(), (vk::Vec2{4, 4}));  // natural until set
-    sr->sprite->pivot = {0.5f, 0};              // bottom centre, like a tile
+    sr->sprite->pivot = {0.5f, 0};            // bottom centre, like a tile
     sr->drawMode = vk::SpriteDrawMode::Sliced;
     const vk::Vec2 sizes[] = {{2, 12.5f}, {0.001f, 0.001f}, {0, 0}, {6, 3}};
     for (auto s : sizes) {

@@ -15,7 +15,7 @@
 namespace {
 
 class AppWindowTest : public vktest::EngineTest {
-protected:
+  protected:
     AppWindowTest() {
         opt.headless = true;
         opt.width = 120;

@@ -15,17 +15,22 @@ ScreenController* FindController(Scene* s) {
 }
 }  // namespace
 
-ScreenManager* ScreenManager::Instance() { return g_instance.get(); }
+ScreenManager* ScreenManager::Instance() {
+    return g_instance.get();
+}
 
 void ScreenManager::Awake() {
-    if (g_instance && g_instance.get() != this) Log::Warn("A second screen manager takes over the screen stack");
+    if (g_instance && g_instance.get() != this)
+        Log::Warn("A second screen manager takes over the screen stack");
     g_instance = this;
     DontDestroyOnLoad(gameObject());
     unloadToken_ = Engine::Get().scenes().sceneUnloaded.Join(this, [this](Scene* s) { OnSceneUnloaded(s); });
     backToken_ = Input::OnBackKey().Join(this, [this] { HandleBackKey(); });
 }
 
-void ScreenManager::Start() { OnStarted(); }
+void ScreenManager::Start() {
+    OnStarted();
+}
 
 void ScreenManager::OnDestroy() {
     if (Engine* e = Engine::Current()) e->scenes().sceneUnloaded.Leave(unloadToken_);
@@ -150,7 +155,9 @@ void ScreenManager::HandleBackKey() {
     if (ScreenController* c = topController()) c->OnBackKey();
 }
 
-std::string ScreenManager::topName() const { return stack_.empty() ? std::string() : stack_.back().name; }
+std::string ScreenManager::topName() const {
+    return stack_.empty() ? std::string() : stack_.back().name;
+}
 
 ScreenController* ScreenManager::topController() const {
     return stack_.empty() ? nullptr : stack_.back().controller.get();

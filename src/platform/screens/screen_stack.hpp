@@ -22,7 +22,7 @@ class Scene;
 
 // On a root object of a screen's scene (or below one): the stack's hooks.
 class ScreenController : public Component {
-public:
+  public:
     // The data given with the change, before the screen is shown.
     virtual void OnHandOver(const Data& /*data*/) {}
     virtual void OnShown() {}
@@ -32,14 +32,14 @@ public:
     // The scene name this screen was opened by.
     const std::string& screenName() const { return screenName_; }
 
-private:
+  private:
     friend class ScreenManager;
     std::string screenName_;
 };
 
 // The game subclasses it; its creation step and start hook are virtual.
 class ScreenManager : public Component {
-public:
+  public:
     // The latest live manager.
     static ScreenManager* Instance();
 
@@ -85,7 +85,7 @@ public:
     // Changes asked for and not yet loaded.
     int pendingLoads() const { return pending_; }
 
-private:
+  private:
     struct Entry {
         std::string name;
         Scene* scene = nullptr;

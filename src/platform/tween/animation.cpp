@@ -91,7 +91,9 @@ bool Animation::Play(const std::string& name) {
     return Play();
 }
 
-void Animation::Stop() { playing_ = nullptr; }
+void Animation::Stop() {
+    playing_ = nullptr;
+}
 
 void Animation::Start() {
     if (playAutomatically && clip && !playing_) Play();

@@ -26,7 +26,7 @@ struct ClipTrack {
 };
 
 class AnimationClip {
-public:
+  public:
     explicit AnimationClip(std::string name = "Clip", WrapMode wrap = WrapMode::Once)
         : name(std::move(name)), wrap(wrap) {}
 
@@ -52,14 +52,14 @@ public:
     // Writes every track's value at a time onto root's objects; missing objects are skipped.
     void Sample(GameObject& root, float time) const;
 
-private:
+  private:
     std::vector<ClipTrack> tracks_;
 };
 
 using ClipRef = std::shared_ptr<const AnimationClip>;
 
 class Animation : public Component {
-public:
+  public:
     // The clip Play() plays; the first clip added unless set.
     ClipRef clip;
     bool playAutomatically = true;
@@ -81,7 +81,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     std::vector<ClipRef> clips_;
     ClipRef playing_;
     float time_ = 0;

@@ -14,7 +14,7 @@ struct Keyframe {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
@@ -38,7 +38,7 @@ public:
     float startTime() const { return keys_.empty() ? 0.f : keys_.front().time; }
     float endTime() const { return keys_.empty() ? 0.f : keys_.back().time; }
 
-private:
+  private:
     std::vector<Keyframe> keys_;
 };
 

@@ -36,14 +36,20 @@ Tween AnchorPosX(RectTransform& r, float to, float duration) {
     RectTransform* p = &r;
     return To(
         p, [p] { return p->anchoredPosition().x; },
-        [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, to, duration);
+        [p](float x) {
+            p->SetAnchoredPosition({x, p->anchoredPosition().y});
+        },
+        to, duration);
 }
 
 Tween AnchorPosY(RectTransform& r, float to, float duration) {
     RectTransform* p = &r;
     return To(
         p, [p] { return p->anchoredPosition().y; },
-        [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, to, duration);
+        [p](float y) {
+            p->SetAnchoredPosition({p->anchoredPosition().x, y});
+        },
+        to, duration);
 }
 
 }  // namespace vk::Tweens

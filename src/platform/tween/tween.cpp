@@ -15,7 +15,7 @@ constexpr double kEps = 1e-6;  // frame sums of 1/60 s land a hair short of roun
 double Eased(Ease ease, double frac) {
     return ease == Ease::Linear ? frac : EaseValue(ease, static_cast<float>(frac));
 }
-}
+}  // namespace
 
 void TweenCore::Bind(const void* k, const Object* owner) {
     key = k;
@@ -220,14 +220,24 @@ void Tween::Kill(bool complete) {
         core_->killed = true;
 }
 
-bool Tween::IsPlaying() const { return core_ && !core_->Done() && !core_->TargetGone(); }
-bool Tween::IsComplete() const { return core_ && core_->completed; }
-float Tween::Duration() const { return core_ ? core_->duration : 0.f; }
-float Tween::Elapsed() const { return core_ ? static_cast<float>(core_->elapsed) : 0.f; }
+bool Tween::IsPlaying() const {
+    return core_ && !core_->Done() && !core_->TargetGone();
+}
+bool Tween::IsComplete() const {
+    return core_ && core_->completed;
+}
+float Tween::Duration() const {
+    return core_ ? core_->duration : 0.f;
+}
+float Tween::Elapsed() const {
+    return core_ ? static_cast<float>(core_->elapsed) : 0.f;
+}
 
 Sequence::Sequence(std::shared_ptr<SequenceCore> core) : Tween(std::move(core)) {}
 
-SequenceCore* Sequence::seq() const { return static_cast<SequenceCore*>(core_.get()); }
+SequenceCore* Sequence::seq() const {
+    return static_cast<SequenceCore*>(core_.get());
+}
 
 Sequence& Sequence::Append(const Tween& t) {
     if (auto* s = seq()) {
@@ -324,11 +334,15 @@ std::shared_ptr<Runner> GetRunner() {
     return r;
 }
 
-float LerpValue(float a, float b, float t) { return a + (b - a) * t; }
+float LerpValue(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 int LerpValue(int a, int b, float t) {
     return static_cast<int>(std::lround(a + (static_cast<double>(b) - a) * t));
 }
-Vec2 LerpValue(Vec2 a, Vec2 b, float t) { return {LerpValue(a.x, b.x, t), LerpValue(a.y, b.y, t)}; }
+Vec2 LerpValue(Vec2 a, Vec2 b, float t) {
+    return {LerpValue(a.x, b.x, t), LerpValue(a.y, b.y, t)};
+}
 Vec3 LerpValue(Vec3 a, Vec3 b, float t) {
     return {LerpValue(a.x, b.x, t), LerpValue(a.y, b.y, t), LerpValue(a.z, b.z, t)};
 }
@@ -338,12 +352,12 @@ Color LerpValue(Color a, Color b, float t) {
 
 template <class T>
 class ValueTween final : public TweenCore {
-public:
+  public:
     std::function<T()> get;
     std::function<void(T)> set;
     T start{}, end{};
 
-protected:
+  protected:
     void Begin() override {
         if (get) start = get();
     }
@@ -353,23 +367,25 @@ protected:
 };
 
 class CallTween final : public TweenCore {
-protected:
+  protected:
     void Apply(double, bool) override {}
 };
 
 class PunchTween final : public TweenCore {
-public:
+  public:
     Transform* tr = nullptr;
     Vec3 strength;
     int vibrato = 10;
     float elasticity = 1;
     Vec3 rest;
 
-protected:
+  protected:
     void Begin() override { rest = tr->localScale; }
-    void Apply(double eased, bool) override { tr->localScale = rest + strength * Shape(static_cast<float>(eased)); }
+    void Apply(double eased, bool) override {
+        tr->localScale = rest + strength * Shape(static_cast<float>(eased));
+    }
 
-private:
+  private:
     float Shape(float t) const {
         if (t <= 0 || t >= 1) return 0;
         float w = std::sin(3.14159265358979f * static_cast<float>(std::max(1, vibrato)) * t);
@@ -379,8 +395,8 @@ private:
 };
 
 template <class T>
-Tween MakeValue(const void* key, const Object* owner, std::function<T()> get, std::function<void(T)> set, T end,
-                float duration) {
+Tween MakeValue(const void* key, const Object* owner, std::function<T()> get, std::function<void(T)> set,
+                T end, float duration) {
     auto c = std::make_shared<ValueTween<T>>();
     c->get = std::move(get);
     c->set = std::move(set);
@@ -391,7 +407,9 @@ Tween MakeValue(const void* key, const Object* owner, std::function<T()> get, st
     return Tweens::Start(c);
 }
 
-const Object* OwnerOf(Transform& t) { return t.gameObject(); }
+const Object* OwnerOf(Transform& t) {
+    return t.gameObject();
+}
 
 }  // namespace
 
@@ -399,8 +417,12 @@ const Object* OwnerOf(Transform& t) { return t.gameObject(); }
 
 namespace Tweens {
 
-Ease DefaultEase() { return g_defaultEase; }
-void SetDefaultEase(Ease ease) { g_defaultEase = ease; }
+Ease DefaultEase() {
+    return g_defaultEase;
+}
+void SetDefaultEase(Ease ease) {
+    g_defaultEase = ease;
+}
 
 Tween Start(std::shared_ptr<TweenCore> core) {
     auto r = GetRunner();
@@ -417,7 +439,8 @@ Tween To(const Object* target, std::function<float()> get, std::function<void(fl
          float duration) {
     return MakeValue<float>(target, target, std::move(get), std::move(set), end, duration);
 }
-Tween To(const Object* target, std::function<int()> get, std::function<void(int)> set, int end, float duration) {
+Tween To(const Object* target, std::function<int()> get, std::function<void(int)> set, int end,
+         float duration) {
     return MakeValue<int>(target, target, std::move(get), std::move(set), end, duration);
 }
 Tween To(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
@@ -506,7 +529,9 @@ Tween Scale(Transform& t, Vec3 to, float duration) {
     return MakeValue<Vec3>(
         p, OwnerOf(t), [p] { return p->localScale; }, [p](Vec3 v) { p->localScale = v; }, to, duration);
 }
-Tween Scale(Transform& t, float to, float duration) { return Scale(t, Vec3{to, to, to}, duration); }
+Tween Scale(Transform& t, float to, float duration) {
+    return Scale(t, Vec3{to, to, to}, duration);
+}
 
 Tween PunchScale(Transform& t, Vec3 strength, float duration, int vibrato, float elasticity) {
     auto c = std::make_shared<PunchTween>();

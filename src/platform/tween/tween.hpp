@@ -30,7 +30,7 @@ class SequenceCore;
 
 // A handle to a tween. Copies refer to the same tween; an empty handle ignores every call.
 class Tween {
-public:
+  public:
     Tween() = default;
     explicit Tween(std::shared_ptr<detail::TweenCore> core) : core_(std::move(core)) {}
 
@@ -62,7 +62,7 @@ public:
     bool operator==(const Tween& o) const { return core_ == o.core_; }
     const std::shared_ptr<detail::TweenCore>& core() const { return core_; }
 
-protected:
+  protected:
     std::shared_ptr<detail::TweenCore> core_;
 };
 
@@ -71,7 +71,7 @@ protected:
 // count inside its slot. Callbacks fire when the play head passes them going
 // forward.
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
     explicit Sequence(std::shared_ptr<detail::SequenceCore> core);
 
@@ -85,7 +85,7 @@ public:
     Sequence& AppendCallback(std::function<void()> fn);
     Sequence& InsertCallback(float atSeconds, std::function<void()> fn);
 
-private:
+  private:
     detail::SequenceCore* seq() const;
 };
 
@@ -98,7 +98,8 @@ void SetDefaultEase(Ease ease);
 // Generic tweens through a getter and a setter; target may be null (unbound).
 Tween To(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
          float duration);
-Tween To(const Object* target, std::function<int()> get, std::function<void(int)> set, int end, float duration);
+Tween To(const Object* target, std::function<int()> get, std::function<void(int)> set, int end,
+         float duration);
 Tween To(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
          float duration);
 Tween To(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
@@ -142,7 +143,7 @@ Tween Start(std::shared_ptr<detail::TweenCore> core);
 namespace detail {
 
 class TweenCore {
-public:
+  public:
     virtual ~TweenCore() = default;
 
     float duration = 0;
@@ -151,16 +152,16 @@ public:
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
     bool unscaled = false;
-    const void* key = nullptr;  // what Kill(target) matches
+    const void* key = nullptr;   // what Kill(target) matches
     std::shared_ptr<Life> life;  // the bound object's, if any
     std::function<void()> onComplete, onUpdate;
 
-    double elapsed = 0;        // seconds since start, delay included
-    double lastDriven = -1;    // elapsed at the last drive
+    double elapsed = 0;      // seconds since start, delay included
+    double lastDriven = -1;  // elapsed at the last drive
     int lastLoop = -1;
     bool begun = false, completed = false, killed = false;
-    bool nested = false;       // driven by a sequence
-    bool firstRun = false;     // the runner has seen it once
+    bool nested = false;    // driven by a sequence
+    bool firstRun = false;  // the runner has seen it once
     long createdFrame = 0;
 
     void Bind(const void* k, const Object* owner);
@@ -174,7 +175,7 @@ public:
     // forever) and completes.
     void Finish(bool callBack);
 
-protected:
+  protected:
     // The start value, read when the tween first starts.
     virtual void Begin() {}
     // eased: the eased progress of this loop. wrapped: a restart loop began since the last call.
@@ -182,7 +183,7 @@ protected:
 };
 
 class SequenceCore final : public TweenCore {
-public:
+  public:
     struct Item {
         double at = 0;
         std::shared_ptr<TweenCore> tween;  // or a callback
@@ -194,10 +195,10 @@ public:
 
     bool Add(double at, const std::shared_ptr<TweenCore>& t);
 
-protected:
+  protected:
     void Apply(double eased, bool wrapped) override;
 
-private:
+  private:
     void DriveTo(double p);
 };
 

@@ -16,7 +16,7 @@ std::vector<std::string> g_events;
 
 // Records every hook with its screen's name.
 class Recorder : public vk::ScreenController {
-public:
+  public:
     void OnHandOver(const vk::Data& data) override {
         std::string text = "none";
         if (auto* i = vk::DataAs<int>(data)) text = std::to_string(*i);
@@ -29,7 +29,7 @@ public:
 };
 
 class TestManager : public vk::ScreenManager {
-public:
+  public:
     std::string seenLoading;
     int started = 0;
     void Awake() override {
@@ -44,10 +44,12 @@ public:
     }
 };
 
-void Screen(vk::Scene&) { vk::CreateObject("Root")->AddComponent<Recorder>(); }
+void Screen(vk::Scene&) {
+    vk::CreateObject("Root")->AddComponent<Recorder>();
+}
 
 class ScreenStackTest : public vktest::EngineTest {
-protected:
+  protected:
     ScreenStackTest() {
         g_events.clear();
         for (const char* n : {"StackA", "StackB", "StackPopup"}) vk::SceneManager::Register(n, Screen);

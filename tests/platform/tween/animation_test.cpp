@@ -11,12 +11,12 @@ using vk::AnimationClip;
 using vk::AnimationCurve;
 
 class Dial : public vk::Component {
-public:
+  public:
     float level = 0;
 };
 
 class AnimationTest : public vktest::EngineTest {
-protected:
+  protected:
     AnimationTest() {
         root = vk::CreateObject("Root");
         panel = vk::CreateObject("Panel", root);

@@ -17,13 +17,11 @@ TEST(CurveTest, HermitePiecesMatchHandComputedValues) {
     };
     // s = t / 2; v = h10*2*2 + h01*1 + h11*2*(-1)
     const Case cases[] = {
-        {0.5f, 0.8125f},   // s .25: .140625*4 + .15625 + .09375
-        {1.0f, 1.25f},     // s .5: .125*4 + .5 + .25
-        {1.5f, 1.3125f},   // s .75: .046875*4 + .84375 + .28125
-        {-1, 0},           // before the first key: its value
-        {0, 0},
-        {2, 1},
-        {7, 1},            // after the last key: its value
+        {0.5f, 0.8125f},                  // s .25: .140625*4 + .15625 + .09375
+        {1.0f, 1.25f},                    // s .5: .125*4 + .5 + .25
+        {1.5f, 1.3125f},                  // s .75: .046875*4 + .84375 + .28125
+        {-1, 0},                          // before the first key: its value
+        {0, 0},          {2, 1}, {7, 1},  // after the last key: its value
     };
     for (const Case& k : cases) EXPECT_NEAR(c.Evaluate(k.t), k.expected, 1e-5f) << k.t;
     EXPECT_EQ(c.length(), 2);

@@ -32,12 +32,13 @@ TEST(EaseTest, KnownPoints) {
         {Ease::InExpo, 0.5f, 0.03125f},
         {Ease::OutExpo, 0.5f, 0.96875f},
         {Ease::OutExpo, 0.1f, 0.5f},
-        {Ease::InBack, 0.5f, -0.0876975f},   // dips below the start
-        {Ease::OutBack, 0.5f, 1.0876975f},   // overshoots the end
+        {Ease::InBack, 0.5f, -0.0876975f},  // dips below the start
+        {Ease::OutBack, 0.5f, 1.0876975f},  // overshoots the end
         {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(vk::EaseValue(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(vk::EaseValue(c.ease, c.t), c.expected, 1e-5f)
+            << static_cast<int>(c.ease) << " at " << c.t;
 }
 
 TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {
@@ -48,7 +49,7 @@ TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {
 }
 
 class TweenTest : public vktest::EngineTest {
-protected:
+  protected:
     TweenTest() { go = vk::CreateObject("Target"); }
     // A float tween bound to go, recording completion and steps.
     vk::Tween Float(float end, float duration, Ease ease = Ease::Linear) {
@@ -97,7 +98,7 @@ TEST_F(TweenTest, DefaultEaseAppliesToNewTweens) {
 
 // A component that starts a tween from inside its own Update.
 class Starter : public vk::Component {
-public:
+  public:
     float value = 0;
     bool fire = false;
     void Update() override {
@@ -364,7 +365,7 @@ TEST_F(TweenTest, ColourAndVectorTweensBlendEveryComponent) {
 // ---------------------------------------------------------------- sequences
 
 class SequenceTest : public TweenTest {
-protected:
+  protected:
     vk::Tween Tagged(const char* tag, float* v, float end, float duration) {
         return To(
                    go, [v] { return *v; }, [v](float x) { *v = x; }, end, duration)
@@ -486,8 +487,9 @@ TEST_F(SequenceTest, YoyoAndRestartLoopsOfASequence) {
 TEST_F(SequenceTest, AChildWhoseTargetDiesIsSkippedAndTheRestGoesOn) {
     auto* doomed = vk::CreateObject("Doomed");
     auto s = vk::Tweens::MakeSequence();
-    s.Append(vk::Tweens::LocalMoveX(doomed->transform, 5, 1).OnComplete([this] { events.push_back("doomed"); }))
-        .Join(Tagged("A", &a, 1, 1));
+    s.Append(vk::Tweens::LocalMoveX(doomed->transform, 5, 1).OnComplete([this] {
+         events.push_back("doomed");
+     })).Join(Tagged("A", &a, 1, 1));
     s.OnComplete([this] { events.push_back("seq"); });
     Frame(0.5);
     vk::DestroyImmediate(doomed);

@@ -203,9 +203,16 @@ void BeginFrame() {
 
 // ---------------------------------------------------------------- pointers
 
+void PointerUp(int id, Vec2 pos);
+
 void PointerDown(int id, Vec2 pos) {
+    // A release lost outside the window must not leave the pointer stuck down:
+    // a new press first ends the old one where it was.
+    if (PointerState& old = S().pointers[id]; old.down) {
+        old.eligibleForClick = false;
+        PointerUp(id, old.data.position);
+    }
     PointerState& p = S().pointers[id];
-    if (p.down) return;  // a second press of the same pointer without a release
     p.data = {};
     p.data.pointerId = id;
     p.data.position = pos;

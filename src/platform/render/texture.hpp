@@ -49,7 +49,7 @@ class Texture {
     // The CPU pixels (RGBA32). After changing them, call MarkDirty.
     SDL_Surface* surface() const { return surface_; }
     void MarkDirty();
-    // Smooth (linear) scaling; on by default.
+    // Smooth (linear) scaling; on by default. Read at the first draw.
     bool smooth = true;
 
     // Internal: the texture on this renderer, uploaded on first use.

@@ -181,6 +181,19 @@ TEST_F(InputTest, FingerSlidingOffExitsAndReleaseGoesToThePressedObject) {
     EXPECT_EQ(log, (Log{"A:Enter", "A:Down", "A:Exit", "B:Enter", "A:Up", "B:Exit"}));
 }
 
+TEST_F(InputTest, PressWithoutReleaseIsEndedByTheNextPress) {
+    // The mouse released outside the window never reports its up; that lost
+    // release ends the press without a click.
+    Tile("A", {-2.5f, 0});
+    Tile("B", {2.5f, 0});
+    Frame();
+    vk::Input::InjectDown({20, 100});
+    vk::Input::InjectDown({80, 100});
+    vk::Input::InjectUp({80, 100});
+    Frame();
+    EXPECT_EQ(log, (Log{"A:Enter", "A:Down", "A:Up", "A:Exit", "B:Enter", "B:Down", "B:Up", "B:Click"}));
+}
+
 TEST_F(InputTest, HandlerFoundByWalkingUpToItsParent) {
     auto* parent = vk::CreateObject("Parent");
     parent->AddComponent<DownOnly>(&log);

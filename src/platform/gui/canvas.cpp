@@ -40,6 +40,7 @@ void Canvas::OnEnable() {
     enableSerial_ = ++g_serial;
     auto& r = Registry();
     if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+    FitToScreen();
 }
 
 void Canvas::OnDisable() { std::erase(Registry(), this); }
@@ -63,6 +64,11 @@ std::vector<Canvas*> Canvas::Roots() {
 }
 
 void Canvas::UpdateLayout() {
+    FitToScreen();
+    LayoutRebuilder::Rebuild(gameObject());
+}
+
+void Canvas::FitToScreen() {
     RectTransform* rt = rectTransform();
     if (!rt) return;
     Vec2 g_screen = ScreenSize();
@@ -77,7 +83,6 @@ void Canvas::UpdateLayout() {
         rt->SetLocalScale({s, s, sc.z});
         rt->transform().localEulerAngles = {0, 0, 0};
     }
-    LayoutRebuilder::Rebuild(gameObject());
 }
 
 // ---------------------------------------------------------------- CanvasGroup

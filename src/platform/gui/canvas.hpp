@@ -34,8 +34,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // Layout also runs without a renderer, so sizes read right in headless runs.
+    void LateUpdate() override { UpdateLayout(); }
 
 private:
+    void FitToScreen();
     long enableSerial_ = 0;
 };
 

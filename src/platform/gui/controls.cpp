@@ -131,7 +131,8 @@ void ToggleGroup::OnDestroy() {
 // ---------------------------------------------------------------- InputField
 
 namespace {
-InputField* g_focused = nullptr;
+// A handle, so a field freed without its destroy hook never dangles here.
+Ref<InputField> g_focused;
 
 std::size_t SeqLen(unsigned char c) {
     if (c < 0x80) return 1;
@@ -167,7 +168,7 @@ std::string Join(const std::vector<std::string>& cs, std::size_t from = 0, std::
 }
 }  // namespace
 
-InputField* InputField::focused() { return g_focused; }
+InputField* InputField::focused() { return g_focused.get(); }
 
 void InputField::SetText(const std::string& value) { Apply(value, true); }
 void InputField::SetTextWithoutNotify(const std::string& value) { Apply(value, false); }
@@ -239,7 +240,7 @@ void InputField::ProcessKey(Key key) {
 
 void InputField::ActivateInputField() {
     if (focused_ || !IsInteractable()) return;
-    if (g_focused && g_focused != this) g_focused->DeactivateInputField();
+    if (InputField* f = g_focused.get(); f && f != this) f->DeactivateInputField();
     g_focused = this;
     focused_ = true;
     caret_ = static_cast<int>(Chars(text_).size());
@@ -252,8 +253,8 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
-    if (g_focused == this) {
-        g_focused = nullptr;
+    if (g_focused.get() == this) {
+        g_focused.reset();
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
     }
     UpdateVisuals();
@@ -294,7 +295,7 @@ void InputField::EnsureCaret() {
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 void InputField::OnDisable() { DeactivateInputField(); }
 void InputField::OnDestroy() {
-    if (g_focused == this) g_focused = nullptr;
+    if (g_focused.get() == this) g_focused.reset();
 }
 void InputField::LateUpdate() {
     if (Graphic* c = caretGraphic_.get()) c->color = caretColor;

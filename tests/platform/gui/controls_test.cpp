@@ -243,6 +243,7 @@ protected:
         field->onValueChanged.Join([this](const std::string& s) { changes.push_back(s); });
         field->onEndEdit.Join([this](const std::string& s) { ended.push_back(s); });
     }
+    ~InputFieldTest() override { field->onEndEdit.Clear(); }
     vk::InputField* field = nullptr;
     vk::Text* text = nullptr;
     std::vector<std::string> changes, ended;

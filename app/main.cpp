@@ -12,6 +12,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/options.hpp"
+#include "platform/gui/gui.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window.hpp"
 #include "scenes/scenes.hpp"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         vk::Engine engine(nullptr, opt.fixedStep);
         auto window = vk::AppWindow::Open(opt, engine);
         if (!window) return 1;
+        vk::GuiLayer gui(window->renderer());  // the interface draws over the board
         vk::Input::Install(engine);
         vk::AudioSystem::Start();
         scenes::RegisterAll();

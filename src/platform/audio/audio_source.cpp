@@ -160,7 +160,8 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayDelayed(float seconds) {
-    auto delay = std::llround(static_cast<double>(seconds) * kMixRate);
+    // A day is far beyond any use and keeps the frame count in range.
+    auto delay = std::llround(std::min(static_cast<double>(seconds), 86400.0) * kMixRate);
     if (!clip_ || !(seconds > 0) || delay <= 0) {
         Play();
         return;

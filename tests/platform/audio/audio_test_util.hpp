@@ -77,7 +77,9 @@ inline std::vector<std::uint8_t> MakeWav(const std::vector<float>& pcm, int chan
     auto put = [&](std::uint64_t v, int n) {
         for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * (bits / 8));
     std::uint32_t fmtBytes = format == 0xFFFE ? 40 : 16;
     tag("RIFF");
@@ -100,7 +102,7 @@ inline std::vector<std::uint8_t> MakeWav(const std::vector<float>& pcm, int chan
         put(0, 4);
         put(1, 2);  // PCM sub-format GUID
         const std::uint8_t guid[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        b.insert(b.end(), guid, guid + 14);
+        for (std::uint8_t g : guid) b.push_back(g);
     }
     tag("data");
     put(dataBytes, 4);

@@ -37,8 +37,8 @@ const std::vector<uint8_t>& LargeSong() {
             out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
             out.insert(out.end(), body.begin(), body.end());
         };
-        chunk({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
-               0x00, 0xFF, 0x2F, 0x00});
+        chunk({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08, 0x00,
+               0xFF, 0x2F, 0x00});
         uint32_t seed = 12345;
         auto next = [&] {
             seed = seed * 1103515245u + 12345u;
@@ -60,7 +60,8 @@ const std::vector<uint8_t>& LargeSong() {
             for (int i = 0; i < kNotesPerTrack; i += 3) {
                 const auto root = static_cast<uint8_t>(36 + next() % 48);
                 if (i % 96 == 0) event(static_cast<uint8_t>(0xB0 | t), 7, 100);
-                for (int k = 0; k < 3; ++k) event(on, static_cast<uint8_t>(root + 4 * k), static_cast<uint8_t>(60 + next() % 60));
+                for (int k = 0; k < 3; ++k)
+                    event(on, static_cast<uint8_t>(root + 4 * k), static_cast<uint8_t>(60 + next() % 60));
                 now += 12 + next() % 200;
                 for (int k = 0; k < 3; ++k) event(on, static_cast<uint8_t>(root + 4 * k), 0);
                 now += 24 + next() % 100;
@@ -89,8 +90,8 @@ void BM_ReadEvents(benchmark::State& state) {
         benchmark::DoNotOptimize(file);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * song.size()));
-    state.counters["events/s"] = benchmark::Counter(static_cast<double>(events * state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(events * state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Midi2Notes(benchmark::State& state) {

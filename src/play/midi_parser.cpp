@@ -9,7 +9,7 @@ namespace MidiParser {
 
 // Reads forward over [pos, end) of the file; every read checks what remains first.
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> bytes) : data_(bytes.data()), end_(bytes.size()) {}
 
     bool Parse(MidiFile& file) {
@@ -24,7 +24,7 @@ public:
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     const uint8_t* data_;
     size_t pos_ = 0;
     size_t end_;  // end of the current chunk while inside one, else of the file

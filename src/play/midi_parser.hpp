@@ -30,9 +30,9 @@ inline constexpr uint8_t TimeSignature = 0x58;
 struct MidiEvent {
     uint64_t tick = 0;  // absolute, from the start of its track
     EventType type = EventType::Channel;
-    uint8_t status = 0;  // channel events: status byte; meta: its type; sysex: F0 or F7
-    uint8_t data1 = 0;   // note events: the key
-    uint8_t data2 = 0;   // note events: the velocity
+    uint8_t status = 0;       // channel events: status byte; meta: its type; sysex: F0 or F7
+    uint8_t data1 = 0;        // note events: the key
+    uint8_t data2 = 0;        // note events: the velocity
     uint32_t dataOffset = 0;  // meta and sysex: their data bytes within the file
     uint32_t dataLength = 0;
 
@@ -46,7 +46,7 @@ struct MidiTrack {
 };
 
 class MidiFile {
-public:
+  public:
     // Reads the whole file; nothing on failure, with the reason in *error.
     // The file keeps a view of the bytes, which must outlive it.
     static std::optional<MidiFile> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
@@ -62,7 +62,7 @@ public:
     // Every meta event of one type: tracks in file order, each track's in file order.
     std::vector<const MidiEvent*> MetaEvents(uint8_t metaType) const;
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     uint16_t format_ = 0;
     uint16_t division_ = 0;

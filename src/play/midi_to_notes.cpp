@@ -117,7 +117,8 @@ std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, 
     MidiData midi;
     midi.bpm = RoundHalfEvenToInt(beats);
     midi.denominator = dd;
-    midi.tickDuration = static_cast<float>(microsPerQuarter) / 1000000.0f / static_cast<float>(ticksPerQuarter);
+    midi.tickDuration =
+        static_cast<float>(microsPerQuarter) / 1000000.0f / static_cast<float>(ticksPerQuarter);
     midi.deltaTicksPerQuarterNote = ticksPerQuarter;
     midi.tracks.emplace();
     midi.tracks->reserve(file->tracks().size());

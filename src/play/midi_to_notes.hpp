@@ -6,12 +6,11 @@
 // never inside a vector that may grow.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "play/midi_parser.hpp"
 
@@ -55,7 +54,7 @@ struct MidiData {
 };
 
 class MidiToNotes {
-public:
+  public:
     // Nothing when the file does not read or its tempo figures are unusable;
     // the reason goes to *error.
     static std::optional<MidiData> Midi2Notes(std::span<const uint8_t> bytes, std::string* error = nullptr);

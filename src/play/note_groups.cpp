@@ -6,7 +6,9 @@ NoteGroup::NoteGroup(bool needNewListNotes) {
     if (needNewListNotes) notes.emplace();
 }
 
-void NoteGroup::AddMainNote(std::shared_ptr<NoteData> note) { mainNote = std::move(note); }
+void NoteGroup::AddMainNote(std::shared_ptr<NoteData> note) {
+    mainNote = std::move(note);
+}
 
 std::shared_ptr<NoteGroup> NoteGroup::CloneSilence(std::shared_ptr<NoteData> mainNote) {
     auto twin = std::make_shared<NoteGroup>(true);
@@ -15,7 +17,9 @@ std::shared_ptr<NoteGroup> NoteGroup::CloneSilence(std::shared_ptr<NoteData> mai
     return twin;
 }
 
-int TickPerTileOrDefault(int tickPerTile) { return tickPerTile > 0 ? tickPerTile : kDefaultTickPerTile; }
+int TickPerTileOrDefault(int tickPerTile) {
+    return tickPerTile > 0 ? tickPerTile : kDefaultTickPerTile;
+}
 
 void SortNotesByTime(NoteList& notes) {
     std::stable_sort(notes.begin(), notes.end(),
@@ -40,7 +44,8 @@ NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float
             first = false;
             const auto& note = sortedNotes[next++];
             group->notes->push_back(note);
-            if (main->timeAppear < 0.0f || main->timeAppear > note->timeAppear) main->timeAppear = note->timeAppear;
+            if (main->timeAppear < 0.0f || main->timeAppear > note->timeAppear)
+                main->timeAppear = note->timeAppear;
             earliest = std::min(earliest, note->timeAppear);
         }
         group->mainNote = std::move(main);

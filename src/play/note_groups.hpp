@@ -1,14 +1,13 @@
 #pragma once
 // Note groups: one falling tile each.
 #include <memory>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "play/midi_to_notes.hpp"
 
 struct NoteGroup {
-    float timeAppearGroup = 0.0f;       // seconds
+    float timeAppearGroup = 0.0f;        // seconds
     std::shared_ptr<NoteData> mainNote;  // sets the tile's time and length
     std::optional<NoteList> notes;       // sounded on a tap; absent with a backing track
 

@@ -25,8 +25,9 @@ inline void PutU32(Bytes& out, uint32_t v) {
 }
 
 class MidiBuilder {
-public:
-    explicit MidiBuilder(uint16_t division = 480, uint16_t format = 1) : division_(division), format_(format) {}
+  public:
+    explicit MidiBuilder(uint16_t division = 480, uint16_t format = 1)
+        : division_(division), format_(format) {}
 
     // Starts a new track; events go to the last one started.
     MidiBuilder& Track() {
@@ -65,8 +66,8 @@ public:
     }
     MidiBuilder& Tempo(uint32_t delta, uint32_t microsPerQuarter) {
         return Meta(delta, 0x51,
-                    {static_cast<uint8_t>(microsPerQuarter >> 16), static_cast<uint8_t>(microsPerQuarter >> 8),
-                     static_cast<uint8_t>(microsPerQuarter)});
+                    {static_cast<uint8_t>(microsPerQuarter >> 16),
+                     static_cast<uint8_t>(microsPerQuarter >> 8), static_cast<uint8_t>(microsPerQuarter)});
     }
     MidiBuilder& TimeSignature(uint32_t delta, uint8_t numerator, uint8_t power) {
         return Meta(delta, 0x58, {numerator, power, 24, 8});
@@ -112,7 +113,7 @@ public:
         return out;
     }
 
-private:
+  private:
     uint16_t division_;
     uint16_t format_;
     std::vector<Bytes> tracks_;

@@ -1,7 +1,8 @@
+#include "play/midi_parser.hpp"
+
 #include <gtest/gtest.h>
 
 #include "play/midi_builder.hpp"
-#include "play/midi_parser.hpp"
 
 using namespace miditest;
 using MidiParser::EventType;
@@ -24,8 +25,8 @@ TEST(MidiParser, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
                       .Track()
                       .RunningStatus(true)
                       .On(0, 60, 90)
-                      .On(10, 64, 80)     // running status: no status byte
-                      .On(5, 60, 0)       // velocity 0 delivered as a note-off
+                      .On(10, 64, 80)         // running status: no status byte
+                      .On(5, 60, 0)           // velocity 0 delivered as a note-off
                       .Channel(0, 0xC3, {7})  // one data byte
                       .Channel(2, 0xC3, {8})  // running one-byte message
                       .Off(3, 64, 40)
@@ -40,8 +41,8 @@ TEST(MidiParser, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
         EventType type;
         uint8_t d1, d2;
     } expect[] = {
-        {0, EventType::NoteOn, 60, 90},   {10, EventType::NoteOn, 64, 80}, {15, EventType::NoteOff, 60, 0},
-        {15, EventType::Channel, 7, 0},   {17, EventType::Channel, 8, 0},  {20, EventType::NoteOff, 64, 40},
+        {0, EventType::NoteOn, 60, 90}, {10, EventType::NoteOn, 64, 80}, {15, EventType::NoteOff, 60, 0},
+        {15, EventType::Channel, 7, 0}, {17, EventType::Channel, 8, 0},  {20, EventType::NoteOff, 64, 40},
     };
     for (size_t i = 0; i < std::size(expect); ++i) {
         SCOPED_TRACE(i);
@@ -70,8 +71,9 @@ TEST(MidiParser, MetaAndSysExDataAndTrackNames) {
     ASSERT_EQ(file.tracks().size(), 3u);
     EXPECT_EQ(file.tracks()[0].name, "second");
     EXPECT_FALSE(file.tracks()[1].name.has_value());
-    EXPECT_EQ(file.tracks()[2].name, "a\xEF\xBF\xBD"
-                                     "b");
+    EXPECT_EQ(file.tracks()[2].name,
+              "a\xEF\xBF\xBD"
+              "b");
 
     const auto& sysex = file.tracks()[0].events[1];
     EXPECT_EQ(sysex.type, EventType::SysEx);
@@ -121,9 +123,9 @@ TEST(MidiParser, DecodesUtf8AndReplacesWhatIsNot) {
         {{'h', 0xC3, 0xA9}, "h\xC3\xA9"},
         {{0xE2, 0x82, 0xAC}, "\xE2\x82\xAC"},
         {{0xF0, 0x9F, 0x8E, 0xB9}, "\xF0\x9F\x8E\xB9"},
-        {{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+        {{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong
         {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {{0xE2, 0x82}, "\xEF\xBF\xBD\xEF\xBF\xBD"},   // cut short at the end
+        {{0xE2, 0x82}, "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // cut short at the end
         {{0xF4, 0x90, 0x80, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(MidiParser::DecodeUtf8(c.in), c.out);
@@ -147,12 +149,20 @@ TEST(MidiParser, MalformedFilesFailCleanly) {
         {"not MThd", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}, "MThd"},
         {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, "truncated"},
         {"header length under 6", {'M', 'T', 'h', 'd', 0, 0, 0, 4, 0, 1, 0, 0}, "shorter than 6"},
-        {"header length past the end", {'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 96}, "truncated"},
-        {"bad chunk", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'x', 0, 0, 0, 0}, "MTrk"},
-        {"fewer tracks than declared", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 0},
+        {"header length past the end",
+         {'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 96},
          "truncated"},
-        {"chunk header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0}, "truncated"},
-        {"chunk longer than the file", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9, 0},
+        {"bad chunk",
+         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'x', 0, 0, 0, 0},
+         "MTrk"},
+        {"fewer tracks than declared",
+         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 0},
+         "truncated"},
+        {"chunk header cut short",
+         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0},
+         "truncated"},
+        {"chunk longer than the file",
+         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9, 0},
          "truncated"},
         {"five-byte delta", withTrack({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}), "four bytes"},
         {"five-byte meta length", withTrack({0x00, 0xFF, 0x01, 0x81, 0x81, 0x81, 0x81, 0x01}), "four bytes"},

@@ -1,13 +1,13 @@
+#include "play/midi_to_notes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "play/midi_builder.hpp"
-#include "play/midi_to_notes.hpp"
 #include "support/test_support.hpp"
 
 using namespace miditest;
@@ -93,12 +93,22 @@ TEST(MidiToNotes, UnusableTempoFiguresFailLikeUnreadableFiles) {
         {"0 ticks per quarter note", [](MidiBuilder&) {}, 0},
         {"time-code division with 0 low bits", [](MidiBuilder&) {}, 0x8000},
         {"tempo of 0", [](MidiBuilder& b) { b.Tempo(0, 0); }, 480},
-        {"power 128 makes the figure infinite", [](MidiBuilder& b) { b.TimeSignature(0, 4, 128).Tempo(0, 500000); }, 480},
-        {"power 127 at tempo 1 overflows", [](MidiBuilder& b) { b.TimeSignature(0, 4, 127).Tempo(0, 1); }, 480},
+        {"power 128 makes the figure infinite",
+         [](MidiBuilder& b) { b.TimeSignature(0, 4, 128).Tempo(0, 500000); }, 480},
+        {"power 127 at tempo 1 overflows", [](MidiBuilder& b) { b.TimeSignature(0, 4, 127).Tempo(0, 1); },
+         480},
         {"figure beyond an int", [](MidiBuilder& b) { b.TimeSignature(0, 4, 40).Tempo(0, 500000); }, 480},
         {"one-byte time signature", [](MidiBuilder& b) { b.Meta(0, 0x58, {4}); }, 480},
-        {"two-byte tempo", [](MidiBuilder& b) { b.Meta(0, 0x51, {0x07, 0xA1}); }, 480},
-        {"unreadable file", [](MidiBuilder& b) { b.Raw({0x00, 0x3C}); }, 480},
+        {"two-byte tempo",
+         [](MidiBuilder& b) {
+             b.Meta(0, 0x51, {0x07, 0xA1});
+         },
+         480},
+        {"unreadable file",
+         [](MidiBuilder& b) {
+             b.Raw({0x00, 0x3C});
+         },
+         480},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +296,9 @@ TEST(MidiToNotes, RoundHalfEvenToIntSaturates) {
         float in;
         int out;
     } cases[] = {
-        {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.4999998f, 2}, {1e20f, INT_MAX},
-        {-1e20f, INT_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.5f, 0},        {1.5f, 2},         {2.5f, 2},
+        {-0.5f, 0},       {-1.5f, -2},       {2.4999998f, 2},
+        {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEvenToInt(c.in), c.out) << c.in;
 }

@@ -1,9 +1,10 @@
+#include "play/note_groups.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "play/midi_builder.hpp"
-#include "play/note_groups.hpp"
 
 using namespace miditest;
 

@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
         SortNotesByTime(notes);
         NoteGroupList list = midiSound ? GroupMidiNotes(notes, tickPerTile, midi->tickDuration)
                                        : GroupBackingTrackNotes(notes);
-        std::printf("%s\n",
-                    ToJson(list).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf(
+            "%s\n",
+            ToJson(list).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     }
     return 0;
 }

@@ -17,13 +17,13 @@
 namespace {
 
 class BenchRow : public vk::CellView {
-public:
+  public:
     vk::Text* title = nullptr;
     vk::Text* score = nullptr;
 };
 
 class BenchRows : public vk::Component, public vk::IScrollerDelegate {
-public:
+  public:
     vk::CellView* prefab = nullptr;
     int GetNumberOfCells(vk::Scroller&) override { return 1000; }
     float GetCellViewSize(vk::Scroller&, int) override { return 180; }
@@ -114,8 +114,12 @@ void Scroll(benchmark::State& state, bool draw) {
     state.counters["views"] = static_cast<double>(s.scroller->createdCount());
 }
 
-void BM_ScrollListFrame(benchmark::State& state) { Scroll(state, true); }
-void BM_ScrollListLogicOnly(benchmark::State& state) { Scroll(state, false); }
+void BM_ScrollListFrame(benchmark::State& state) {
+    Scroll(state, true);
+}
+void BM_ScrollListLogicOnly(benchmark::State& state) {
+    Scroll(state, false);
+}
 BENCHMARK(BM_ScrollListFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollListLogicOnly)->Unit(benchmark::kMicrosecond);
 

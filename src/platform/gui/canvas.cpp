@@ -19,11 +19,16 @@ Vec2 Canvas::ScreenSize() {
     return {static_cast<float>(Display::width()), static_cast<float>(Display::height())};
 }
 void Canvas::SetScreenSize(Vec2 pixels) {
-    if (pixels.x >= 1 && pixels.y >= 1) Display::SetSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
+    if (pixels.x >= 1 && pixels.y >= 1)
+        Display::SetSize(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
 }
 
-Vec2 ScreenToWorld(Vec2 screen) { return {screen.x, Canvas::ScreenSize().y - screen.y}; }
-Vec2 WorldToScreen(Vec2 world) { return {world.x, Canvas::ScreenSize().y - world.y}; }
+Vec2 ScreenToWorld(Vec2 screen) {
+    return {screen.x, Canvas::ScreenSize().y - screen.y};
+}
+Vec2 WorldToScreen(Vec2 world) {
+    return {world.x, Canvas::ScreenSize().y - world.y};
+}
 
 float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
@@ -43,8 +48,12 @@ void Canvas::OnEnable() {
     FitToScreen();
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
-void Canvas::OnDestroy() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
+void Canvas::OnDestroy() {
+    std::erase(Registry(), this);
+}
 
 std::vector<Canvas*> Canvas::Roots() {
     std::vector<Canvas*> out;

@@ -11,7 +11,7 @@ namespace vk {
 // A root of interface objects. Its rectangle is the window seen at a scale
 // that keeps the whole reference resolution visible.
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1080, 1920};
     // Higher orders draw on top and are hit first.
     int sortingOrder = 0;
@@ -37,13 +37,13 @@ public:
     // Layout also runs without a renderer, so sizes read right in headless runs.
     void LateUpdate() override { UpdateLayout(); }
 
-private:
+  private:
     void FitToScreen();
     long enableSerial_ = 0;
 };
 
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

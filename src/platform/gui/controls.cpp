@@ -23,8 +23,12 @@ void Button::OnPointerClick(PointerEventData&) {
 
 // ---------------------------------------------------------------- Toggle
 
-void Toggle::SetIsOn(bool on) { Set(on, true); }
-void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+void Toggle::SetIsOn(bool on) {
+    Set(on, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    Set(on, false);
+}
 
 void Toggle::Set(bool on, bool notify) {
     if (isOn_ == on) return;
@@ -81,7 +85,9 @@ void ToggleGroup::Register(Toggle* t) {
     if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
 }
 
-void ToggleGroup::Unregister(Toggle* t) { std::erase(toggles_, t); }
+void ToggleGroup::Unregister(Toggle* t) {
+    std::erase(toggles_, t);
+}
 
 bool ToggleGroup::AnyTogglesOn() const {
     return std::any_of(toggles_.begin(), toggles_.end(), [](Toggle* t) { return t->isOn(); });
@@ -160,7 +166,8 @@ std::vector<std::string> Chars(const std::string& s) {
     return out;
 }
 
-std::string Join(const std::vector<std::string>& cs, std::size_t from = 0, std::size_t to = std::string::npos) {
+std::string Join(const std::vector<std::string>& cs, std::size_t from = 0,
+                 std::size_t to = std::string::npos) {
     std::string out;
     to = std::min(to, cs.size());
     for (std::size_t i = from; i < to; ++i) out += cs[i];
@@ -168,10 +175,16 @@ std::string Join(const std::vector<std::string>& cs, std::size_t from = 0, std::
 }
 }  // namespace
 
-InputField* InputField::focused() { return g_focused.get(); }
+InputField* InputField::focused() {
+    return g_focused.get();
+}
 
-void InputField::SetText(const std::string& value) { Apply(value, true); }
-void InputField::SetTextWithoutNotify(const std::string& value) { Apply(value, false); }
+void InputField::SetText(const std::string& value) {
+    Apply(value, true);
+}
+void InputField::SetTextWithoutNotify(const std::string& value) {
+    Apply(value, false);
+}
 
 void InputField::Apply(std::string value, bool notify) {
     auto cs = Chars(value);
@@ -213,24 +226,34 @@ void InputField::ProcessKey(Key key) {
     caret_ = std::clamp(caret_, 0, n);
     bool changed = false;
     switch (key) {
-    case Key::Backspace:
-        if (caret_ > 0) {
-            cs.erase(cs.begin() + caret_ - 1);
-            --caret_;
-            changed = true;
-        }
-        break;
-    case Key::Delete:
-        if (caret_ < n) {
-            cs.erase(cs.begin() + caret_);
-            changed = true;
-        }
-        break;
-    case Key::Left: SetCaretPosition(caret_ - 1); return;
-    case Key::Right: SetCaretPosition(caret_ + 1); return;
-    case Key::Home: SetCaretPosition(0); return;
-    case Key::End: SetCaretPosition(n); return;
-    case Key::Enter: DeactivateInputField(); return;
+        case Key::Backspace:
+            if (caret_ > 0) {
+                cs.erase(cs.begin() + caret_ - 1);
+                --caret_;
+                changed = true;
+            }
+            break;
+        case Key::Delete:
+            if (caret_ < n) {
+                cs.erase(cs.begin() + caret_);
+                changed = true;
+            }
+            break;
+        case Key::Left:
+            SetCaretPosition(caret_ - 1);
+            return;
+        case Key::Right:
+            SetCaretPosition(caret_ + 1);
+            return;
+        case Key::Home:
+            SetCaretPosition(0);
+            return;
+        case Key::End:
+            SetCaretPosition(n);
+            return;
+        case Key::Enter:
+            DeactivateInputField();
+            return;
     }
     if (!changed) return;
     text_ = Join(cs);
@@ -292,8 +315,12 @@ void InputField::EnsureCaret() {
     caretGraphic_ = c;
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
-void InputField::OnDisable() { DeactivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
+void InputField::OnDisable() {
+    DeactivateInputField();
+}
 void InputField::OnDestroy() {
     if (g_focused.get() == this) g_focused.reset();
 }
@@ -330,8 +357,12 @@ void InputCaret::OnDraw(const DrawState& state) {
 
 // ---------------------------------------------------------------- Dropdown
 
-void Dropdown::SetValue(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::SetValue(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::Set(int v, bool notify) {
     int n = static_cast<int>(options.size());
@@ -434,6 +465,8 @@ void Dropdown::OnPointerClick(PointerEventData&) {
         Show();
 }
 
-void Dropdown::OnDisable() { Hide(); }
+void Dropdown::OnDisable() {
+    Hide();
+}
 
 }  // namespace vk

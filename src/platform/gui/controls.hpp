@@ -5,23 +5,23 @@
 
 #include "platform/engine/event.hpp"
 #include "platform/engine/object.hpp"
-#include "platform/input/pointer.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/text.hpp"
+#include "platform/input/pointer.hpp"
 
 namespace vk {
 
 // A control the player can use; it reacts only while interactable, enabled
 // and not locked by a canvas group above it.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
     bool IsInteractable() const;
 };
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Event<> onClick;
     void OnPointerClick(PointerEventData& e) override;
 };
@@ -30,7 +30,7 @@ class ToggleGroup;
 class InputCaret;
 
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
+  public:
     // Shown while the toggle is on.
     Ref<Graphic> graphic;
     Event<bool> onValueChanged;
@@ -48,9 +48,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class ToggleGroup;
-class InputCaret;
+    class InputCaret;
     void Set(bool on, bool notify);
     void ShowGraphic();
     bool isOn_ = true;
@@ -60,7 +60,7 @@ class InputCaret;
 // At most one toggle of the group is on; without allowSwitchOff exactly one
 // stays on once any is.
 class ToggleGroup : public Component {
-public:
+  public:
     bool allowSwitchOff = false;
 
     bool AnyTogglesOn() const;
@@ -75,7 +75,7 @@ public:
     void Start() override { EnsureValidState(); }
     void OnDestroy() override;
 
-private:
+  private:
     friend class Toggle;
     void Register(Toggle* t);
     void Unregister(Toggle* t);
@@ -85,7 +85,7 @@ private:
 // One line of typed text with a caret. Focus comes with a click and goes with
 // Enter, another field's focus or disabling.
 class InputField : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Ref<Text> textComponent;
     // Shown while the text is empty.
     Ref<Graphic> placeholder;
@@ -125,7 +125,7 @@ public:
     void OnDestroy() override;
     void LateUpdate() override;
 
-private:
+  private:
     void Apply(std::string value, bool notify);
     void UpdateVisuals();
     void EnsureCaret();
@@ -138,16 +138,16 @@ private:
 
 // Draws the focused field's caret over its text.
 class InputCaret : public Graphic {
-public:
+  public:
     Ref<InputField> field;
     bool Raycast(Vec2) const override { return false; }
 
-protected:
+  protected:
     void OnDraw(const DrawState& state) override;
 };
 
 class Dropdown : public Selectable, public IPointerClickHandler {
-public:
+  public:
     struct OptionData {
         std::string text;
     };
@@ -176,7 +176,7 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     void OnDisable() override;
 
-private:
+  private:
     void Set(int v, bool notify);
     int value_ = 0;
     Ref<GameObject> list_;

@@ -4,7 +4,9 @@
 
 namespace vk {
 
-void Graphic::Awake() { RectTransform::Ensure(gameObject()); }
+void Graphic::Awake() {
+    RectTransform::Ensure(gameObject());
+}
 
 void Graphic::DrawNow(const DrawState& state) {
     OnDraw(state);
@@ -22,9 +24,13 @@ Mat2D Graphic::ScreenMatrix(const DrawState& state) const {
 }
 
 namespace {
-Rect SourceOf(const Sprite* s) { return s && s->texture ? s->textureRect() : Rect{}; }
+Rect SourceOf(const Sprite* s) {
+    return s && s->texture ? s->textureRect() : Rect{};
+}
 // Interface units per texel: a sprite made for 100 texels per unit shows at its texel size.
-float BorderScale(const Sprite* s) { return s->pixelsPerUnit > 0 ? 100 / s->pixelsPerUnit : 1; }
+float BorderScale(const Sprite* s) {
+    return s->pixelsPerUnit > 0 ? 100 / s->pixelsPerUnit : 1;
+}
 }  // namespace
 
 void Image::OnDraw(const DrawState& state) {
@@ -54,60 +60,60 @@ void Image::OnDraw(const DrawState& state) {
     }
 
     switch (type) {
-    case Type::Simple:
-        state.renderer->Draw(q);
-        return;
-    case Type::Sliced:
-        if (sprite && q.texture && !sprite->border.empty())
-            state.renderer->DrawNineSlice(q, sprite->border, BorderScale(sprite.get()));
-        else
+        case Type::Simple:
             state.renderer->Draw(q);
-        return;
-    case Type::Filled:
-        break;
+            return;
+        case Type::Sliced:
+            if (sprite && q.texture && !sprite->border.empty())
+                state.renderer->DrawNineSlice(q, sprite->border, BorderScale(sprite.get()));
+            else
+                state.renderer->Draw(q);
+            return;
+        case Type::Filled:
+            break;
     }
 
     float f = fillAmount_;
     if (f <= 0) return;
     bool whole = q.texture != nullptr;
     switch (fillMethod) {
-    case FillMethod::Horizontal: {
-        float w = q.rect.width * f;
-        float sw = q.source.width * f;
-        if (fillOrigin == Right) {
-            q.rect.x = q.rect.xMax() - w;
-            if (whole) q.source.x = q.source.xMax() - sw;
-        }
-        q.rect.width = w;
-        if (whole) q.source.width = sw;
-        state.renderer->Draw(q);
-        return;
-    }
-    case FillMethod::Vertical: {
-        // Local y points up; texture rows run top to bottom.
-        float h = q.rect.height * f;
-        float sh = q.source.height * f;
-        if (fillOrigin == Top) {
-            q.rect.y = q.rect.yMax() - h;
-        } else if (whole) {
-            q.source.y = q.source.yMax() - sh;
-        }
-        q.rect.height = h;
-        if (whole) q.source.height = sh;
-        state.renderer->Draw(q);
-        return;
-    }
-    case FillMethod::Radial360: {
-        if (f >= 1) {
+        case FillMethod::Horizontal: {
+            float w = q.rect.width * f;
+            float sw = q.source.width * f;
+            if (fillOrigin == Right) {
+                q.rect.x = q.rect.xMax() - w;
+                if (whole) q.source.x = q.source.xMax() - sw;
+            }
+            q.rect.width = w;
+            if (whole) q.source.width = sw;
             state.renderer->Draw(q);
             return;
         }
-        static constexpr float kStart[4] = {180, 90, 0, 270};  // bottom, right, top, left
-        float start = kStart[fillOrigin & 3];
-        float sweep = 360 * f;
-        state.renderer->DrawRadial(q, fillClockwise ? start : start - sweep, sweep);
-        return;
-    }
+        case FillMethod::Vertical: {
+            // Local y points up; texture rows run top to bottom.
+            float h = q.rect.height * f;
+            float sh = q.source.height * f;
+            if (fillOrigin == Top) {
+                q.rect.y = q.rect.yMax() - h;
+            } else if (whole) {
+                q.source.y = q.source.yMax() - sh;
+            }
+            q.rect.height = h;
+            if (whole) q.source.height = sh;
+            state.renderer->Draw(q);
+            return;
+        }
+        case FillMethod::Radial360: {
+            if (f >= 1) {
+                state.renderer->Draw(q);
+                return;
+            }
+            static constexpr float kStart[4] = {180, 90, 0, 270};  // bottom, right, top, left
+            float start = kStart[fillOrigin & 3];
+            float sweep = 360 * f;
+            state.renderer->DrawRadial(q, fillClockwise ? start : start - sweep, sweep);
+            return;
+        }
     }
 }
 
@@ -134,7 +140,8 @@ void RawImage::OnDraw(const DrawState& state) {
     if (texture) {
         float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
         // uv y runs up from the bottom of the picture.
-        q.source = {uvRect.x * tw, (1 - uvRect.y - uvRect.height) * th, uvRect.width * tw, uvRect.height * th};
+        q.source = {uvRect.x * tw, (1 - uvRect.y - uvRect.height) * th, uvRect.width * tw,
+                    uvRect.height * th};
     }
     if (q.color.a <= 0 || q.rect.width <= 0 || q.rect.height <= 0) return;
     state.renderer->Draw(q);

@@ -14,14 +14,14 @@ namespace vk {
 // What the draw walk hands each graphic.
 struct DrawState {
     Renderer* renderer = nullptr;
-    float alpha = 1;        // canvas groups' alpha above the graphic
-    Mat2D worldToScreen;    // y-up interface space -> y-down window pixels
-    Rect clip;              // current clip in window pixels
-    bool clipped = false;   // whether clip applies
+    float alpha = 1;       // canvas groups' alpha above the graphic
+    Mat2D worldToScreen;   // y-up interface space -> y-down window pixels
+    Rect clip;             // current clip in window pixels
+    bool clipped = false;  // whether clip applies
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     // Whether the graphic catches pointer hits.
     bool raycastTarget = true;
@@ -37,18 +37,18 @@ public:
     // Whether a world point hits this graphic (its rectangle, by default).
     virtual bool Raycast(Vec2 world) const;
 
-protected:
+  protected:
     virtual void OnDraw(const DrawState& state) = 0;
     // Local rect -> window pixels for this graphic.
     Mat2D ScreenMatrix(const DrawState& state) const;
     Color DrawColor(const DrawState& state, Color c) const { return {c.r, c.g, c.b, c.a * state.alpha}; }
 
-private:
+  private:
     bool dirty_ = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom,
@@ -66,22 +66,22 @@ public:
     // Clamped to 0..1.
     void SetFillAmount(float f) { fillAmount_ = Clamp01(f); }
 
-protected:
+  protected:
     void OnDraw(const DrawState& state) override;
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 class RawImage : public Graphic {
-public:
+  public:
     TexturePtr texture;  // null: a solid colour
     Rect uvRect{0, 0, 1, 1};
 
     // Decodes PNG bytes into texture; false (the old texture kept) if they are not a picture.
     bool LoadPNG(const void* bytes, std::size_t size);
 
-protected:
+  protected:
     void OnDraw(const DrawState& state) override;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/gui/gui.hpp"
 
-#include <algorithm>
-
 #include <SDL.h>
+
+#include <algorithm>
 
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/controls.hpp"
@@ -33,7 +33,8 @@ bool Overlaps(Rect a, Rect b) {
 
 void DrawTree(GameObject* go, DrawState state, bool hasClip, Rect worldClip) {
     if (!go->IsAlive() || !go->activeInHierarchy()) return;
-    if (auto* g = EnabledOn<CanvasGroup>(go)) state.alpha = (g->ignoreParentGroups ? 1 : state.alpha) * g->alpha;
+    if (auto* g = EnabledOn<CanvasGroup>(go))
+        state.alpha = (g->ignoreParentGroups ? 1 : state.alpha) * g->alpha;
     if (state.alpha <= 0) return;
     bool pushed = false;
     if (auto* m = EnabledOn<RectMask>(go)) {
@@ -54,7 +55,8 @@ void DrawTree(GameObject* go, DrawState state, bool hasClip, Rect worldClip) {
         }
         gr->DrawNow(state);
     }
-    for (std::size_t i = 0; i < go->children().size(); ++i) DrawTree(go->children()[i].get(), state, hasClip, worldClip);
+    for (std::size_t i = 0; i < go->children().size(); ++i)
+        DrawTree(go->children()[i].get(), state, hasClip, worldClip);
     if (pushed) state.renderer->PopClip();
 }
 
@@ -81,7 +83,9 @@ GuiLayer::GuiLayer(Renderer& renderer) : renderer_(renderer) {
     pass_ = renderer_.AddPass(kInterfacePass, [](Renderer& r) { Draw(r); });
 }
 
-GuiLayer::~GuiLayer() { renderer_.RemovePass(pass_); }
+GuiLayer::~GuiLayer() {
+    renderer_.RemovePass(pass_);
+}
 
 void GuiLayer::UpdateLayout() {
     for (Canvas* c : Canvas::Roots()) c->UpdateLayout();
@@ -126,15 +130,30 @@ int KeyboardWatch(void*, SDL_Event* e) {
         f->ProcessText(e->text.text);
     } else if (e->type == SDL_KEYDOWN) {
         switch (e->key.keysym.sym) {
-        case SDLK_BACKSPACE: f->ProcessKey(InputField::Key::Backspace); break;
-        case SDLK_DELETE: f->ProcessKey(InputField::Key::Delete); break;
-        case SDLK_LEFT: f->ProcessKey(InputField::Key::Left); break;
-        case SDLK_RIGHT: f->ProcessKey(InputField::Key::Right); break;
-        case SDLK_HOME: f->ProcessKey(InputField::Key::Home); break;
-        case SDLK_END: f->ProcessKey(InputField::Key::End); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: f->ProcessKey(InputField::Key::Enter); break;
-        default: break;
+            case SDLK_BACKSPACE:
+                f->ProcessKey(InputField::Key::Backspace);
+                break;
+            case SDLK_DELETE:
+                f->ProcessKey(InputField::Key::Delete);
+                break;
+            case SDLK_LEFT:
+                f->ProcessKey(InputField::Key::Left);
+                break;
+            case SDLK_RIGHT:
+                f->ProcessKey(InputField::Key::Right);
+                break;
+            case SDLK_HOME:
+                f->ProcessKey(InputField::Key::Home);
+                break;
+            case SDLK_END:
+                f->ProcessKey(InputField::Key::End);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                f->ProcessKey(InputField::Key::Enter);
+                break;
+            default:
+                break;
         }
     }
     return 1;
@@ -145,8 +164,9 @@ void GuiLayer::RegisterWithInput() {
     static bool done = false;
     if (done) return;
     done = true;
-    Input::AddHitTester(kInterfaceHitPriority, [](Vec2 p) { return HitTest(p); },
-                        [](GameObject* go) { return ScreenPointOf(go); });
+    Input::AddHitTester(
+        kInterfaceHitPriority, [](Vec2 p) { return HitTest(p); },
+        [](GameObject* go) { return ScreenPointOf(go); });
     SDL_AddEventWatch(KeyboardWatch, nullptr);
 }
 

@@ -11,7 +11,7 @@
 namespace vk {
 
 class GuiLayer {
-public:
+  public:
     explicit GuiLayer(Renderer& renderer);
     ~GuiLayer();
     GuiLayer(const GuiLayer&) = delete;
@@ -32,7 +32,7 @@ public:
     // to the focused input field (once per process; every canvas asks).
     static void RegisterWithInput();
 
-private:
+  private:
     Renderer& renderer_;
     int pass_ = 0;
 };

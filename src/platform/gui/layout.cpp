@@ -6,7 +6,9 @@
 namespace vk {
 namespace {
 
-float Get(Vec2 v, Axis a) { return a == Axis::Horizontal ? v.x : v.y; }
+float Get(Vec2 v, Axis a) {
+    return a == Axis::Horizontal ? v.x : v.y;
+}
 
 template <class T>
 T* Enabled(const GameObject* go) {
@@ -94,7 +96,10 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Axis axis) {
         RectTransform* rt = RectTransform::Of(k);
         rt->SetAnchors({0, 1}, {0, 1});
         Vec2 sd = rt->sizeDelta();
-        if (axis == Axis::Horizontal) sd.x = size; else sd.y = size;
+        if (axis == Axis::Horizontal)
+            sd.x = size;
+        else
+            sd.y = size;
         rt->SetSizeDelta(sd);
         Vec2 p = rt->anchoredPosition();
         Vec2 pv = rt->pivot();
@@ -108,8 +113,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Axis axis) {
     if (!main) {
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const ChildSize& s = sizes[i];
-            float size = control ? std::clamp(inner, s.min, s.flex > 0 ? std::max(inner, s.min) : s.pref)
-                                 : s.pref;
+            float size =
+                control ? std::clamp(inner, s.min, s.flex > 0 ? std::max(inner, s.min) : s.pref) : s.pref;
             place(kids[i], padStart + (inner - size) * align, size);
         }
         return;
@@ -150,7 +155,8 @@ float LayoutSize(const GameObject* go, Axis axis, bool preferred) {
     float minOverride = -1;
     if (le) {
         minOverride = axis == Axis::Horizontal ? le->minWidth : le->minHeight;
-        float v = preferred ? (axis == Axis::Horizontal ? le->preferredWidth : le->preferredHeight) : minOverride;
+        float v =
+            preferred ? (axis == Axis::Horizontal ? le->preferredWidth : le->preferredHeight) : minOverride;
         if (v >= 0) return v;
     }
     float content = 0;
@@ -184,7 +190,8 @@ void Fit(GameObject* go, Axis axis) {
     if (!f || !rt) return;
     auto mode = axis == Axis::Horizontal ? f->horizontalFit : f->verticalFit;
     if (mode == ContentSizeFitter::FitMode::Unconstrained) return;
-    rt->SetSizeWithCurrentAnchors(axis, LayoutSize(go, axis, mode == ContentSizeFitter::FitMode::PreferredSize));
+    rt->SetSizeWithCurrentAnchors(axis,
+                                  LayoutSize(go, axis, mode == ContentSizeFitter::FitMode::PreferredSize));
 }
 
 void ArrangeAll(GameObject* go, Axis axis) {

@@ -7,7 +7,7 @@
 namespace vk {
 
 class RectMask : public Component {
-public:
+  public:
     void Awake() override { RectTransform::Ensure(gameObject()); }
     // The clip in y-up interface space.
     Rect WorldClip() const {

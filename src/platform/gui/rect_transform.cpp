@@ -92,7 +92,9 @@ void RectTransform::SetPivot(Vec2 v) {
     pivot_ = v;
     Sync();
 }
-void RectTransform::SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
+void RectTransform::SetSizeDelta(Vec2 v) {
+    sizeDelta_ = v;
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {
     Vec2 ps{0, 0};

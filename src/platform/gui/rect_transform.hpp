@@ -12,7 +12,7 @@ namespace vk {
 enum class Axis { Horizontal = 0, Vertical = 1 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -57,11 +57,13 @@ public:
     // Syncs this rectangle and every rectangle above it, top first.
     void SyncChain() const;
 
-    static RectTransform* Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+    static RectTransform* Of(const GameObject* go) {
+        return go ? go->GetComponent<RectTransform>() : nullptr;
+    }
     // The object's rect transform, added when missing.
     static RectTransform* Ensure(GameObject* go);
 
-private:
+  private:
     Vec2 ReferencePoint() const;
 
     Vec2 anchorMin_{0.5f, 0.5f};

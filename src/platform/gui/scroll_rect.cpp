@@ -11,7 +11,9 @@
 namespace vk {
 namespace {
 
-float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& At(Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 
 // How far an over-pulled content follows the finger: less and less the further it goes.
 float RubberDelta(float overStretching, float viewSize) {
@@ -99,7 +101,9 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
     return offset;
 }
 
-Vec2 ScrollRect::Overshoot() const { return CalculateOffset({0, 0}); }
+Vec2 ScrollRect::Overshoot() const {
+    return CalculateOffset({0, 0});
+}
 
 void ScrollRect::SetContentAnchored(Vec2 p) {
     RectTransform* c = content.get();
@@ -182,9 +186,13 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentAnchored(pos);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
-void ScrollRect::OnEnable() { hasPrev_ = false; }
+void ScrollRect::OnEnable() {
+    hasPrev_ = false;
+}
 
 void ScrollRect::OnDisable() {
     dragging_ = false;

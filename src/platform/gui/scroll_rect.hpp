@@ -8,13 +8,13 @@
 // edge shown, 1 = top edge.
 #include "platform/engine/event.hpp"
 #include "platform/engine/object.hpp"
-#include "platform/input/pointer.hpp"
 #include "platform/gui/rect_transform.hpp"
+#include "platform/input/pointer.hpp"
 
 namespace vk {
 
 class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Ref<RectTransform> content;
@@ -56,7 +56,7 @@ public:
 
     RectTransform* viewRect() const;
 
-private:
+  private:
     struct Bounds {
         Vec2 min, max;
     };

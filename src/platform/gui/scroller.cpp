@@ -37,9 +37,15 @@ float Scroller::ViewSize() const {
     return scrollDirection == Direction::Vertical ? sz.y : sz.x;
 }
 
-float Scroller::CellSize(int i) const { return i >= 0 && i < NumberOfCells() ? sizes_[i] : 0; }
-float Scroller::CellOffset(int i) const { return i >= 0 && i < NumberOfCells() ? offsets_[i] : 0; }
-float Scroller::ScrollSize() const { return std::max(0.f, total_ - ViewSize()); }
+float Scroller::CellSize(int i) const {
+    return i >= 0 && i < NumberOfCells() ? sizes_[i] : 0;
+}
+float Scroller::CellOffset(int i) const {
+    return i >= 0 && i < NumberOfCells() ? offsets_[i] : 0;
+}
+float Scroller::ScrollSize() const {
+    return std::max(0.f, total_ - ViewSize());
+}
 
 float Scroller::ScrollPosition() const {
     RectTransform* c = contentRect();
@@ -67,10 +73,13 @@ int Scroller::recycledCount() const {
     return n;
 }
 
-void Scroller::Awake() { RectTransform::Ensure(gameObject()); }
+void Scroller::Awake() {
+    RectTransform::Ensure(gameObject());
+}
 
 void Scroller::OnEnable() {
-    if (ScrollRect* s = area()) scrollToken_ = s->onValueChanged.Join(this, [this](Vec2) { RefreshVisible(); });
+    if (ScrollRect* s = area())
+        scrollToken_ = s->onValueChanged.Join(this, [this](Vec2) { RefreshVisible(); });
 }
 
 void Scroller::OnDisable() {

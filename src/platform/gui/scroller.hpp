@@ -7,9 +7,9 @@
 // scroll axis, and fills a view for a data index (taking one from
 // GetCellView). Scroll position: 0 = top (or left), in interface units.
 #include <map>
-#include <typeinfo>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/object.hpp"
@@ -22,7 +22,7 @@ class Scroller;
 
 // One cell's view; game rows derive from it.
 class CellView : public Component {
-public:
+  public:
     int dataIndex = -1;
     int cellIndex = -1;
     // Asked to re-read its data (a profile change, say) without a reload.
@@ -38,7 +38,7 @@ struct IScrollerDelegate {
 };
 
 class Scroller : public Component {
-public:
+  public:
     enum class Direction { Vertical, Horizontal };
     // The scroll area; the one on this object when unset.
     Ref<ScrollRect> scrollRect;
@@ -83,7 +83,7 @@ public:
     // Places and shows the cells for the current scroll position.
     void RefreshVisible();
 
-private:
+  private:
     ScrollRect* area() const;
     RectTransform* contentRect() const;
     float ViewSize() const;

@@ -18,7 +18,7 @@ std::string g_fontDir = "/usr/share/fonts/truetype/dejavu/";
 long g_built = 0;
 
 class Fonts {
-public:
+  public:
     ~Fonts() { CloseAll(); }
     void CloseAll() {
         for (auto& [k, f] : fonts_)
@@ -56,7 +56,7 @@ public:
         return f;
     }
 
-private:
+  private:
     std::map<std::tuple<bool, bool, int>, TTF_Font*> fonts_;
     bool inited_ = false;
     bool failedInit_ = false;
@@ -94,8 +94,12 @@ void Text::SetFontDirectory(const std::string& dir) {
     g_fontDir = dir;
 }
 
-bool Text::FontsAvailable() { return TheFonts().Get(false, false, 12) != nullptr; }
-long Text::texturesBuilt() { return g_built; }
+bool Text::FontsAvailable() {
+    return TheFonts().Get(false, false, 12) != nullptr;
+}
+long Text::texturesBuilt() {
+    return g_built;
+}
 
 std::vector<Text::Run> Text::Parse() const {
     bool baseBold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
@@ -141,7 +145,8 @@ float Text::MeasureWidth(const std::string& s) const {
 
 float Text::lineHeight() const {
     TTF_Font* f = TheFonts().Get(false, false, fontSize);
-    return f ? static_cast<float>(TTF_FontLineSkip(f)) * lineSpacing : static_cast<float>(fontSize) * lineSpacing;
+    return f ? static_cast<float>(TTF_FontLineSkip(f)) * lineSpacing
+             : static_cast<float>(fontSize) * lineSpacing;
 }
 
 std::vector<Text::Line> Text::Layout(float maxWidth) const {
@@ -217,7 +222,8 @@ std::vector<Text::Line> Text::Layout(float maxWidth) const {
             if (wrap && ww > maxWidth) {
                 // Longer than a whole line: break between characters.
                 for (std::size_t c = 0; c < r.text.size();) {
-                    std::size_t n = std::min(SeqLen(static_cast<unsigned char>(r.text[c])), r.text.size() - c);
+                    std::size_t n =
+                        std::min(SeqLen(static_cast<unsigned char>(r.text[c])), r.text.size() - c);
                     Run ch{r.text.substr(c, n), r.bold, r.italic};
                     float cw = width(ch);
                     if (l->width + cw > maxWidth && !l->runs.empty()) {
@@ -263,8 +269,9 @@ void Text::OnDraw(const DrawState& state) {
 
     std::string key = text;
     key += '\x1f';
-    key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' + std::to_string(static_cast<int>(fontStyle)) +
-           ',' + std::to_string(supportRichText) + ',' + std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
+    key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' +
+           std::to_string(static_cast<int>(fontStyle)) + ',' + std::to_string(supportRichText) + ',' +
+           std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
            std::to_string(static_cast<int>(verticalOverflow)) + ',' + std::to_string(lineSpacing) + ',' +
            std::to_string(static_cast<int>(alignment)) + ',' + std::to_string(box.width) + ',' +
            std::to_string(box.height);
@@ -285,7 +292,8 @@ void Text::OnDraw(const DrawState& state) {
         int texW = 0;
         for (auto& l : lines) {
             int w = 0;
-            for (auto& r : l.runs) w += static_cast<int>(Measure(TheFonts().Get(r.bold, r.italic, px), r.text));
+            for (auto& r : l.runs)
+                w += static_cast<int>(Measure(TheFonts().Get(r.bold, r.italic, px), r.text));
             widths.push_back(w);
             texW = std::max(texW, w);
         }

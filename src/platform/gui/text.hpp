@@ -18,7 +18,7 @@ enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic, public ILayoutElement {
-public:
+  public:
     std::string text;
     int fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;
@@ -60,10 +60,10 @@ public:
     // Textures made for labels so far (for tests of the cache).
     static long texturesBuilt();
 
-protected:
+  protected:
     void OnDraw(const DrawState& state) override;
 
-private:
+  private:
     std::string cacheKey_;
     TexturePtr cache_;
     float cacheScale_ = 1;

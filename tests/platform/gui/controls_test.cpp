@@ -1,10 +1,11 @@
+#include "platform/gui/controls.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gui_test_util.hpp"
-#include "platform/gui/controls.hpp"
 #include "platform/gui/mask.hpp"
 #include "platform/input/input.hpp"
 
@@ -16,7 +17,7 @@ using guitest::RectSpec;
 using vk::Vec2;
 
 class InteractionTest : public GuiTest {
-protected:
+  protected:
     InteractionTest() { vk::Input::Install(engine); }
     ~InteractionTest() override {
         if (auto* f = vk::InputField::focused()) f->DeactivateInputField();
@@ -48,9 +49,23 @@ TEST_F(InteractionTest, CanvasGroupsMultiplyAlphaAndLockEverythingBelow) {
     } cases[] = {
         {"both open", {0.5f, true, true, false, true}, {0.5f, true, true, false, true}, 0.25f, true, true},
         {"outer locked", {1, false, true, false, true}, {1, true, true, false, true}, 1, false, true},
-        {"outer lets input through", {1, true, false, false, true}, {0.8f, true, true, false, true}, 0.8f, true, false},
-        {"inner ignores outer", {0.2f, false, false, false, true}, {0.5f, true, true, true, true}, 0.5f, true, true},
-        {"disabled group counts for nothing", {0.2f, false, false, false, false}, {1, true, true, false, true}, 1, true,
+        {"outer lets input through",
+         {1, true, false, false, true},
+         {0.8f, true, true, false, true},
+         0.8f,
+         true,
+         false},
+        {"inner ignores outer",
+         {0.2f, false, false, false, true},
+         {0.5f, true, true, true, true},
+         0.5f,
+         true,
+         true},
+        {"disabled group counts for nothing",
+         {0.2f, false, false, false, false},
+         {1, true, true, false, true},
+         1,
+         true,
          true},
     };
     for (auto& c : cases) {
@@ -157,10 +172,12 @@ TEST_F(InteractionTest, MaskCutsHitsOnlyWhileEnabled) {
 // ---------------------------------------------------------------- toggles
 
 class ToggleTest : public InteractionTest {
-protected:
-    vk::Toggle* MakeToggle(vk::ToggleGroup* g, bool on, std::vector<std::string>* log, const std::string& name) {
+  protected:
+    vk::Toggle* MakeToggle(vk::ToggleGroup* g, bool on, std::vector<std::string>* log,
+                           const std::string& name) {
         vk::ActivationBatch batch;
-        auto* rt = Rect(name, nullptr, {.pos = {0, static_cast<float>(toggles_++) * 150}, .size = {100, 100}});
+        auto* rt =
+            Rect(name, nullptr, {.pos = {0, static_cast<float>(toggles_++) * 150}, .size = {100, 100}});
         With<HitBox>(rt);
         auto* check = Rect(name + "-check", rt->gameObject());
         auto* t = With<vk::Toggle>(rt);
@@ -230,7 +247,7 @@ TEST_F(ToggleTest, GroupStartsWithOneOnAndForgetsDestroyedMembers) {
 // ---------------------------------------------------------------- input field
 
 class InputFieldTest : public InteractionTest {
-protected:
+  protected:
     InputFieldTest() {
         auto* rt = Rect("name", nullptr, {.size = {600, 80}});
         With<HitBox>(rt);
@@ -281,7 +298,10 @@ TEST_F(InputFieldTest, OneLineWithinTheLimitAndNoMarkup) {
     field->ActivateInputField();
     field->ProcessText("a\nb\tc\x01");
     EXPECT_EQ(field->text(), "abc");
-    field->ProcessText("d\xff\xfe" "e" "fgh");  // broken bytes dropped, the rest cut at the limit
+    field->ProcessText(
+        "d\xff\xfe"
+        "e"
+        "fgh");  // broken bytes dropped, the rest cut at the limit
     EXPECT_EQ(field->text(), "abcde");
     field->SetText("<b>x</b>");
     EXPECT_EQ(field->text(), "<b>x<");

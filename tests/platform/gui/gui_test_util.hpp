@@ -18,7 +18,7 @@ struct RectSpec {
 };
 
 class GuiTest : public vktest::EngineTest {
-protected:
+  protected:
     GuiTest() {
         vk::Canvas::SetScreenSize({1080, 1920});
         vk::ActivationBatch batch;
@@ -54,7 +54,7 @@ protected:
 
 // A plain hit target that draws nothing.
 class HitBox : public vk::Graphic {
-protected:
+  protected:
     void OnDraw(const vk::DrawState&) override {}
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,7 +28,9 @@ bool Near(Px p, unsigned rgb, int tol = 6) {
     int r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
     return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol;
 }
-std::ostream& operator<<(std::ostream& o, Px p) { return o << "(" << p.r << "," << p.g << "," << p.b << ")"; }
+std::ostream& operator<<(std::ostream& o, Px p) {
+    return o << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
 
 // Next to the test executable, so a build keeps the pictures of its last run.
 std::filesystem::path ArtifactDir() {
@@ -45,7 +46,7 @@ constexpr unsigned kRowEven = 0x40C0FF, kRowOdd = 0xFFC040;
 
 // A 540x960 window: the 1080x1920 canvas at half scale.
 class GuiRenderTest : public GuiTest {
-protected:
+  protected:
     GuiRenderTest() {
         vk::Canvas::SetScreenSize({540, 960});
         renderer = vk::Renderer::CreateOffscreen(540, 960);
@@ -83,7 +84,8 @@ protected:
         img->color = Color::Hex(rgb);
         return img;
     }
-    vk::Text* Label(vk::RectTransform* parent, const std::string& s, int size, unsigned rgb, vk::TextAnchor a) {
+    vk::Text* Label(vk::RectTransform* parent, const std::string& s, int size, unsigned rgb,
+                    vk::TextAnchor a) {
         auto* rt = Rect("Label", parent->gameObject(), {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}});
         auto* t = With<vk::Text>(rt);
         t->text = s;
@@ -102,7 +104,7 @@ protected:
 // Rows of alternating colour, each with its number.
 class ColourRow : public vk::CellView {};
 class ColourRows : public vk::Component, public vk::IScrollerDelegate {
-public:
+  public:
     vk::CellView* prefab = nullptr;
     int GetNumberOfCells(vk::Scroller&) override { return 20; }
     float GetCellViewSize(vk::Scroller&, int) override { return 100; }
@@ -194,14 +196,32 @@ TEST_F(GuiRenderTest, FillMethodsShowTheRightPart) {
         float amount;
         std::vector<Probe> probes;
     } cases[] = {
-        {"horizontal from the left", M::Horizontal, vk::Image::Left, 0.25f, {{180, 480, true}, {240, 480, false}}},
-        {"horizontal from the right", M::Horizontal, vk::Image::Right, 0.25f, {{360, 480, true}, {300, 480, false}}},
-        {"vertical from the bottom", M::Vertical, vk::Image::Bottom, 0.25f, {{270, 570, true}, {270, 520, false}}},
+        {"horizontal from the left",
+         M::Horizontal,
+         vk::Image::Left,
+         0.25f,
+         {{180, 480, true}, {240, 480, false}}},
+        {"horizontal from the right",
+         M::Horizontal,
+         vk::Image::Right,
+         0.25f,
+         {{360, 480, true}, {300, 480, false}}},
+        {"vertical from the bottom",
+         M::Vertical,
+         vk::Image::Bottom,
+         0.25f,
+         {{270, 570, true}, {270, 520, false}}},
         {"vertical from the top", M::Vertical, vk::Image::Top, 0.25f, {{270, 390, true}, {270, 440, false}}},
         // From 12 o'clock clockwise, a quarter: the upper-right quadrant only.
-        {"radial quarter from the top", M::Radial360, 2, 0.25f,
+        {"radial quarter from the top",
+         M::Radial360,
+         2,
+         0.25f,
          {{330, 420, true}, {210, 420, false}, {330, 540, false}, {210, 540, false}}},
-        {"radial three quarters", M::Radial360, 2, 0.75f,
+        {"radial three quarters",
+         M::Radial360,
+         2,
+         0.75f,
          {{330, 420, true}, {330, 540, true}, {210, 540, true}, {210, 420, false}}},
         {"empty", M::Horizontal, 0, 0, {{270, 480, false}}},
     };

@@ -17,7 +17,7 @@ using vk::Vec2;
 
 // A 1000-high view in the middle of the window (y 460..1460) over a tall content.
 class ScrollTest : public GuiTest {
-protected:
+  protected:
     void Build(float contentHeight) {
         view = Rect("view", nullptr, {.size = {1080, 1000}});
         With<vk::RectMask>(view);

@@ -1,3 +1,5 @@
+#include "platform/gui/scroller.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,7 +8,6 @@
 #include "gui_test_util.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/gui/mask.hpp"
-#include "platform/gui/scroller.hpp"
 
 namespace {
 
@@ -16,7 +17,7 @@ using vk::Vec2;
 int g_enables = 0;
 
 class RowView : public vk::CellView {
-public:
+  public:
     int shown = -1;  // the data index it was last filled with
     int refreshes = 0;
     void RefreshCellView() override { ++refreshes; }
@@ -26,7 +27,7 @@ class HeaderView : public vk::CellView {};
 
 // The delegate: sizes by index, rows filled with their index.
 class Rows : public vk::Component, public vk::IScrollerDelegate {
-public:
+  public:
     std::vector<float> sizes;
     vk::CellView* rowPrefab = nullptr;
     vk::CellView* headerPrefab = nullptr;
@@ -43,7 +44,7 @@ public:
 };
 
 class ScrollerTest : public GuiTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         vk::SceneManager::RegisterTemplate("Test/Row", [](vk::GameObject& root) {
             vk::RectTransform::Ensure(&root);
@@ -151,7 +152,8 @@ TEST_F(ScrollerTest, ScrollingReusesViewsOfTheSameTemplate) {
     EXPECT_EQ(scroller->recycledCount(), 0);
     // Views out of sight are switched off, so they stop listening.
     int active = 0;
-    for (auto& ch : scroller->gameObject()->FindChild("content")->children()) active += ch->activeSelf() ? 1 : 0;
+    for (auto& ch : scroller->gameObject()->FindChild("content")->children())
+        active += ch->activeSelf() ? 1 : 0;
     EXPECT_EQ(active, 11);
 }
 
@@ -174,7 +176,7 @@ TEST_F(ScrollerTest, RefreshCallsTheHookOfVisibleCellsOnly) {
     rows->sizes.assign(30, 100);
     scroller->SetDelegate(rows);
     scroller->ReloadData(0);
-    scroller->SetScrollPosition(550);  // eleven views in use
+    scroller->SetScrollPosition(550);   // eleven views in use
     scroller->SetScrollPosition(1500);  // ten again: one waits switched off
     int asked = rows->asked;
     scroller->RefreshActiveCellViews();
@@ -227,6 +229,28 @@ TEST_F(ScrollerTest, ReloadRefillsEveryVisibleCell) {
     EXPECT_EQ(Visible(), Range(0, 3));
     EXPECT_EQ(scroller->createdCount(), created);  // reused, not remade
     EXPECT_EQ(scroller->recycledCount(), created - 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollerTest, HorizontalListRunsFromTheLeft) {
+    scroller->scrollDirection = vk::Scroller::Direction::Horizontal;
+    auto* area = scroller->gameObject()->GetComponent<vk::ScrollRect>();
+    area->horizontal = true;
+    area->vertical = false;
+    rows->sizes.assign(10, 300);
+    scroller->SetDelegate(rows);
+    scroller->ReloadData(0);
+    EXPECT_EQ(Visible(), Range(0, 3));  // 1080 wide: the fourth is cut
+    scroller->SetScrollPosition(650);
+    EXPECT_EQ(Visible(), Range(2, 5));
+    // Cell 2 starts 600 in, so 50 left of the view's left edge (x 0).
+    vk::Rect b = vk::RectTransform::Of(scroller->activeCellViews()[0]->gameObject())->WorldBounds();
+    EXPECT_NEAR(b.x, -50, 0.01f);
+    EXPECT_NEAR(b.width, 300, 0.01f);
+    EXPECT_NEAR(b.height, 1000, 0.01f);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "platform/gui/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,14 +7,13 @@
 
 #include "gui_test_util.hpp"
 #include "platform/gui/layout.hpp"
-#include "platform/gui/text.hpp"
 
 namespace {
 
 using guitest::GuiTest;
 
 class TextTest : public GuiTest {
-protected:
+  protected:
     vk::Text* Make(const std::string& s, float width = 400, int size = 40) {
         auto* t = With<vk::Text>(Rect("label", nullptr, {.size = {width, 100}}));
         t->text = s;
@@ -28,7 +29,9 @@ TEST_F(TextTest, MarkupSwitchesStyleUnlessTheLabelTurnsItOff) {
         bool rich;
         std::vector<vk::Text::Run> runs;
     } cases[] = {
-        {"<b>Night</b> - <i>Band</i>", true, {{"Night", true, false}, {" - ", false, false}, {"Band", false, true}}},
+        {"<b>Night</b> - <i>Band</i>",
+         true,
+         {{"Night", true, false}, {" - ", false, false}, {"Band", false, true}}},
         {"<b><i>both</i></b>", true, {{"both", true, true}}},
         {"a </b> stray close", true, {{"a ", false, false}, {" stray close", false, false}}},
         {"<u>unknown</u>", true, {{"<u>unknown</u>", false, false}}},
@@ -81,7 +84,8 @@ TEST_F(TextTest, WrapsAtWordsWithinTheWidthAndKeepsLineBreaks) {
 
 TEST_F(TextTest, SizeFitterTakesThePreferredWidthAfterLayout) {
     auto* t = Make("Challenge");
-    With<vk::ContentSizeFitter>(t->rectTransform())->horizontalFit = vk::ContentSizeFitter::FitMode::PreferredSize;
+    With<vk::ContentSizeFitter>(t->rectTransform())->horizontalFit =
+        vk::ContentSizeFitter::FitMode::PreferredSize;
     Layout();
     EXPECT_NEAR(t->rectTransform()->size().x, t->preferredWidth(), 0.01f);
     t->text = "Challenge accepted";

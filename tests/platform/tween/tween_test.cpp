@@ -436,6 +436,18 @@ TEST_F(SequenceTest, ALaterStepStartsFromWhereTheEarlierLeftTheProperty) {
     EXPECT_EQ(events, (std::vector<std::string>{"fade", "back"}));
 }
 
+TEST_F(SequenceTest, FadeWaitFadeEndsOnTheFrameItsLengthIsReached) {
+    auto s = vk::Tweens::MakeSequence();
+    s.Append(Tagged("in", &a, 1, 0.15f)).AppendInterval(1).Append(Tagged("out", &a, 0, 0.15f));
+    s.OnComplete([this] { events.push_back("done"); });
+    Frames(77);  // 1.2833 s at 60 frames a second
+    EXPECT_EQ(events, (std::vector<std::string>{"in"}));
+    EXPECT_GT(a, 0);
+    Frame();  // 1.3 s
+    EXPECT_EQ(events, (std::vector<std::string>{"in", "out", "done"}));
+    EXPECT_EQ(a, 0);
+}
+
 TEST_F(SequenceTest, KillWithCompletionJumpsToTheEnd) {
     for (bool complete : {false, true}) {
         events.clear();

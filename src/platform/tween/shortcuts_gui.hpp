@@ -11,7 +11,6 @@
 namespace vk::Tweens {
 
 Tween Fade(SpriteRenderer& s, float to, float duration);
-Tween Color(SpriteRenderer& s, vk::Color to, float duration);
 Tween Fade(CanvasGroup& g, float to, float duration);
 // Images and texts: the colour's alpha, red, green and blue kept.
 Tween Fade(Graphic& g, float to, float duration);

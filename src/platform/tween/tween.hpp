@@ -67,9 +67,10 @@ class Tween {
 };
 
 // Tweens and callbacks placed on one time line. A tween placed in a sequence
-// is driven by it and no longer runs by itself; its own delay and loops
-// count inside its slot. Callbacks fire when the play head passes them going
-// forward.
+// is driven by it and no longer runs by itself: its own delay and loops
+// count inside its slot, on the sequence's time (scaled or not), and
+// Kill(target) no longer reaches it. Callbacks fire when the play head
+// passes them going forward.
 class Sequence : public Tween {
   public:
     Sequence() = default;

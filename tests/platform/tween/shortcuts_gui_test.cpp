@@ -16,7 +16,7 @@ TEST_F(DrawnShortcutTest, SpriteFadeAfterADelayKeepsTheColourAndStopsWithItsRend
     s->color = {1, 0.5f, 0.25f, 1};
     bool done = false;
     vk::Tweens::Fade(*s, 0, 0.15f).SetDelay(0.15f).SetEase(vk::Ease::Linear).OnComplete([&] { done = true; });
-    vk::Tweens::Color(*s, {0, 0, 0, 1}, 1).SetEase(vk::Ease::Linear);
+    vk::Tweens::Fade(*s, 0.5f, 1);
     EXPECT_TRUE(vk::Tweens::IsTweening(s));
     EXPECT_EQ(vk::Tweens::Kill(s), 2);
 

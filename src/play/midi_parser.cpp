@@ -161,8 +161,8 @@ class Reader {
                     event.type = EventType::Channel;
                 }
             } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
-                // Meta and system-exclusive events cancel the running status.
-                running = 0;
+                // Some writers rely on the running status outliving meta and system-exclusive
+                // events; keeping it changes nothing for files that restate their status.
                 event.type = status == 0xFF ? EventType::Meta : EventType::SysEx;
                 event.status = status;
                 if (status == 0xFF && !U8(event.status)) return false;

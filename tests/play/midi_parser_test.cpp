@@ -52,6 +52,21 @@ TEST(MidiParser, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
         EXPECT_EQ(ev[i].data2, expect[i].d2);
     }
     EXPECT_EQ(ev[3].channel(), 3);
+
+    // A data byte right after a meta or system-exclusive event continues the last channel status.
+    Bytes across =
+        MidiBuilder()
+            .Track()
+            .On(0, 60)
+            .Raw({0x00, 0xFF, 0x01, 0x01, 'x', 0x04, 60, 0x00, 0x00, 0xF0, 0x01, 0xF7, 0x00, 62, 9})
+            .Build();
+    MidiFile keep = ParseOk(across);
+    const auto& kept = keep.tracks()[0].events;
+    ASSERT_EQ(kept.size(), 6u);
+    EXPECT_EQ(kept[2].type, EventType::NoteOff);
+    EXPECT_EQ(kept[2].tick, 4u);
+    EXPECT_EQ(kept[4].type, EventType::NoteOn);
+    EXPECT_EQ(kept[4].data1, 62);
     EXPECT_TRUE(ev[6].IsMeta(MidiParser::MetaType::EndOfTrack));
 }
 
@@ -169,8 +184,6 @@ TEST(MidiParser, MalformedFilesFailCleanly) {
         {"delta cut short", withTrack({0x00, 0x90, 60, 100, 0x81}), "truncated"},
         {"note cut short", withTrack({0x00, 0x90, 60}), "truncated"},
         {"no status", withTrack({0x00, 60, 100}), "running status"},
-        {"meta cancels running status", withTrack({0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x00, 0x00, 60, 0}),
-         "running status"},
         {"meta length past the chunk", withTrack({0x00, 0xFF, 0x03, 0x05, 'a', 'b'}), "truncated"},
         {"meta type cut short", withTrack({0x00, 0xFF}), "truncated"},
         {"sysex length past the chunk", withTrack({0x00, 0xF0, 0x10, 0x01}), "truncated"},

@@ -8,6 +8,7 @@
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/mask.hpp"
+#include "platform/gui/scroll_rect.hpp"
 #include "platform/input/input.hpp"
 
 namespace vk {
@@ -121,44 +122,98 @@ std::optional<Vec2> GuiLayer::ScreenPointOf(GameObject* go) {
 }
 
 namespace {
-// Typed text and editing keys go to the focused input field. The watch sees
-// SDL's events as they are queued, on the thread that pumps them (the main one).
-int KeyboardWatch(void*, SDL_Event* e) {
+
+// Window coordinates to the renderer's pixels, as the input layer maps them.
+Vec2 WindowPoint(Uint32 windowId, float x, float y) {
+    SDL_Window* w = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(windowId) : nullptr;
+    int ww = 0, wh = 0;
+    if (w) SDL_GetWindowSize(w, &ww, &wh);
+    Vec2 screen = Canvas::ScreenSize();
+    return {ww > 0 ? x * screen.x / static_cast<float>(ww) : x,
+            wh > 0 ? y * screen.y / static_cast<float>(wh) : y};
+}
+
+// A press anywhere but on the focused field (or inside it) ends its editing.
+void PressAt(Vec2 screen) {
     InputField* f = InputField::focused();
-    if (!f) return 1;
-    if (e->type == SDL_TEXTINPUT) {
-        f->ProcessText(e->text.text);
-    } else if (e->type == SDL_KEYDOWN) {
-        switch (e->key.keysym.sym) {
-            case SDLK_BACKSPACE:
-                f->ProcessKey(InputField::Key::Backspace);
-                break;
-            case SDLK_DELETE:
-                f->ProcessKey(InputField::Key::Delete);
-                break;
-            case SDLK_LEFT:
-                f->ProcessKey(InputField::Key::Left);
-                break;
-            case SDLK_RIGHT:
-                f->ProcessKey(InputField::Key::Right);
-                break;
-            case SDLK_HOME:
-                f->ProcessKey(InputField::Key::Home);
-                break;
-            case SDLK_END:
-                f->ProcessKey(InputField::Key::End);
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                f->ProcessKey(InputField::Key::Enter);
-                break;
-            default:
-                break;
-        }
-    }
+    if (!f) return;
+    for (GameObject* g = GuiLayer::HitTest(screen); g; g = g->parent())
+        if (g == f->gameObject()) return;
+    f->DeactivateInputField();
+}
+
+int EventWatch(void*, SDL_Event* e) {
+    GuiLayer::HandleEvent(*e);
     return 1;
 }
+
 }  // namespace
+
+void GuiLayer::HandleEvent(const SDL_Event& e) {
+    InputField* f = InputField::focused();
+    switch (e.type) {
+        case SDL_TEXTINPUT:
+            if (f) f->ProcessText(e.text.text);
+            return;
+        case SDL_KEYDOWN:
+            if (!f) return;
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    f->ProcessKey(InputField::Key::Backspace);
+                    break;
+                case SDLK_DELETE:
+                    f->ProcessKey(InputField::Key::Delete);
+                    break;
+                case SDLK_LEFT:
+                    f->ProcessKey(InputField::Key::Left);
+                    break;
+                case SDLK_RIGHT:
+                    f->ProcessKey(InputField::Key::Right);
+                    break;
+                case SDLK_HOME:
+                    f->ProcessKey(InputField::Key::Home);
+                    break;
+                case SDLK_END:
+                    f->ProcessKey(InputField::Key::End);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    f->ProcessKey(InputField::Key::Enter);
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID)
+                PressAt(WindowPoint(e.button.windowID, static_cast<float>(e.button.x),
+                                    static_cast<float>(e.button.y)));
+            return;
+        case SDL_FINGERDOWN: {
+            Vec2 screen = Canvas::ScreenSize();
+            PressAt({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+            Vec2 at = WindowPoint(e.wheel.windowID, static_cast<float>(e.wheel.mouseX),
+                                  static_cast<float>(e.wheel.mouseY));
+            Vec2 d{e.wheel.preciseX, e.wheel.preciseY};
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) d = d * -1.f;
+            // The innermost scroll area under the mouse takes the wheel.
+            for (GameObject* g = HitTest(at); g; g = g->parent()) {
+                auto* sr = g->GetComponent<ScrollRect>();
+                if (sr && sr->isActiveAndEnabled()) {
+                    sr->OnScroll(d);
+                    return;
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
 
 void GuiLayer::RegisterWithInput() {
     static bool done = false;
@@ -167,7 +222,7 @@ void GuiLayer::RegisterWithInput() {
     Input::AddHitTester(
         kInterfaceHitPriority, [](Vec2 p) { return HitTest(p); },
         [](GameObject* go) { return ScreenPointOf(go); });
-    SDL_AddEventWatch(KeyboardWatch, nullptr);
+    SDL_AddEventWatch(EventWatch, nullptr);
 }
 
 }  // namespace vk

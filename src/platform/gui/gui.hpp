@@ -8,6 +8,8 @@
 #include "platform/engine/object.hpp"
 #include "platform/render/renderer.hpp"
 
+union SDL_Event;
+
 namespace vk {
 
 class GuiLayer {
@@ -28,6 +30,10 @@ class GuiLayer {
     static GameObject* HitTest(Vec2 screenPoint);
     // The window point at the middle of an interface object's rectangle.
     static std::optional<Vec2> ScreenPointOf(GameObject* go);
+    // Typed text and editing keys for the focused input field, a press
+    // elsewhere that ends its editing, and the mouse wheel over a scroll
+    // area. SDL's events reach it through an event watch.
+    static void HandleEvent(const SDL_Event& e);
     // Puts HitTest in the input layer, above the board, and sends typed text
     // to the focused input field (once per process; every canvas asks).
     static void RegisterWithInput();

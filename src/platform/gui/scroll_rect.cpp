@@ -190,6 +190,26 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
     dragging_ = false;
 }
 
+void ScrollRect::OnScroll(Vec2 wheel) {
+    RectTransform* c = content.get();
+    if (!c || !isActiveAndEnabled()) return;
+    Vec2 d{wheel.x, -wheel.y};
+    // A vertical list also takes a sideways wheel.
+    if (vertical && !horizontal) {
+        if (std::fabs(d.x) > std::fabs(d.y)) d.y = d.x;
+        d.x = 0;
+    }
+    // A sideways list: wheel towards the user moves on to later cells.
+    if (horizontal && !vertical) {
+        if (std::fabs(d.y) > std::fabs(d.x)) d.x = -d.y;
+        d.y = 0;
+    }
+    Vec2 pos = c->anchoredPosition() + d * scrollSensitivity;
+    // A wheel has no finger to let go of: it stops at the ends instead of springing back.
+    if (movementType != MovementType::Unrestricted) pos = pos + CalculateOffset(pos - c->anchoredPosition());
+    SetContentAnchored(pos);
+}
+
 void ScrollRect::OnEnable() {
     hasPrev_ = false;
 }

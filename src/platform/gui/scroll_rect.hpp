@@ -28,6 +28,8 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
     bool inertia = true;
     // Share of the speed left after one second.
     float decelerationRate = 0.135f;
+    // Interface units per mouse-wheel notch.
+    float scrollSensitivity = 60;
 
     Event<Vec2> onValueChanged;
 
@@ -50,6 +52,8 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    // Wheel notches (y > 0: away from the user, towards the top).
+    void OnScroll(Vec2 wheel);
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;

@@ -1,7 +1,9 @@
 #include "platform/gui/controls.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,36 @@ TEST_F(InputFieldTest, FocusMovesAndCaretBlinksOnTheClock) {
     EXPECT_EQ(ended.size(), 1u);
     second->gameObject()->SetActive(false);
     EXPECT_EQ(vk::InputField::focused(), nullptr);
+}
+
+TEST_F(InputFieldTest, KeyboardEventsReachTheFocusedFieldAndAPressElsewhereEndsEditing) {
+    auto event = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    SDL_Event typed = event(SDL_TEXTINPUT);
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "Anna");
+    vk::GuiLayer::HandleEvent(typed);
+    EXPECT_EQ(field->text(), "");  // nobody has focus
+    field->ActivateInputField();
+    vk::GuiLayer::HandleEvent(typed);
+    SDL_Event back = event(SDL_KEYDOWN);
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    vk::GuiLayer::HandleEvent(back);
+    EXPECT_EQ(field->text(), "Ann");
+
+    Vec2 on = *vk::GuiLayer::ScreenPointOf(text->gameObject());
+    SDL_Event press = event(SDL_MOUSEBUTTONDOWN);
+    press.button.x = static_cast<int>(on.x);
+    press.button.y = static_cast<int>(on.y);
+    vk::GuiLayer::HandleEvent(press);  // on its own text: still editing
+    EXPECT_TRUE(field->isFocused());
+    press.button.x = 10;
+    press.button.y = 10;
+    vk::GuiLayer::HandleEvent(press);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Ann"}));
 }
 
 // ---------------------------------------------------------------- drop-down

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,6 +167,29 @@ TEST_F(ScrollTest, PointerDragThroughTheInputLayerScrollsTheContent) {
     Frame();
     EXPECT_FALSE(scroll->dragging());
     EXPECT_GT(y(), 180);  // still coasting
+}
+
+TEST_F(ScrollTest, MouseWheelOverTheListScrollsItWithinItsEnds) {
+    Build(3000);
+    auto wheel = [](float notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.mouseX = 540;
+        e.wheel.mouseY = 900;  // over the list
+        e.wheel.preciseY = notches;
+        e.wheel.y = static_cast<int>(notches);
+        vk::GuiLayer::HandleEvent(e);
+    };
+    wheel(-3);  // towards the user: further down the list
+    EXPECT_NEAR(y(), 180, 0.01f);
+    wheel(1);
+    EXPECT_NEAR(y(), 120, 0.01f);
+    wheel(10);
+    EXPECT_NEAR(y(), 0, 0.01f);  // stops at the top, no spring
+    wheel(-100);
+    EXPECT_NEAR(y(), 2000, 0.01f);
+    Frame();
+    EXPECT_NEAR(y(), 2000, 0.01f);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace vk {
 class Selectable : public Component {
   public:
     bool interactable = true;
-    Ref<Graphic> targetGraphic;
     bool IsInteractable() const;
 };
 

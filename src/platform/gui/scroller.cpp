@@ -88,7 +88,8 @@ void Scroller::OnDisable() {
 }
 
 void Scroller::LateUpdate() {
-    if (ScrollPosition() != lastPosition_) RefreshVisible();
+    // A new size of the view (a window resize, a layout) shows a different range too.
+    if (ScrollPosition() != lastPosition_ || ViewSize() != lastView_) RefreshVisible();
 }
 
 CellView* Scroller::GetCellView(const CellView* prefab) {
@@ -209,6 +210,7 @@ void Scroller::RefreshVisible() {
     float pos = ScrollPosition();
     lastPosition_ = pos;
     float view = ViewSize();
+    lastView_ = view;
     int n = NumberOfCells();
     int lo = 0, hi = -1;
     if (n > 0 && view > 0) {

@@ -103,6 +103,7 @@ class Scroller : public Component {
     std::map<std::string, std::vector<Ref<CellView>>> recycled_;
     int created_ = 0;
     float lastPosition_ = -1;
+    float lastView_ = -1;
     ListenerToken scrollToken_ = 0;
     bool reloading_ = false;
 };

@@ -217,6 +217,16 @@ TEST_F(ScrollerTest, ReloadAtAPositionScrollsToThatShare) {
     EXPECT_EQ(Visible(), Range(0, 2));
 }
 
+TEST_F(ScrollerTest, ATallerViewShowsMoreCellsWithoutAReload) {
+    rows->sizes.assign(30, 100);
+    scroller->SetDelegate(rows);
+    scroller->ReloadData(0);
+    EXPECT_EQ(Visible(), Range(0, 9));
+    vk::RectTransform::Of(scroller->gameObject())->SetSizeDelta({1080, 1500});
+    Frame();
+    EXPECT_EQ(Visible(), Range(0, 14));
+}
+
 TEST_F(ScrollerTest, ReloadRefillsEveryVisibleCell) {
     rows->sizes.assign(12, 100);
     scroller->SetDelegate(rows);

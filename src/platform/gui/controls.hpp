@@ -16,6 +16,8 @@ namespace vk {
 class Selectable : public Component {
   public:
     bool interactable = true;
+    // The graphic that shows the control (its background, say).
+    Ref<Graphic> targetGraphic;
     bool IsInteractable() const;
 };
 

@@ -1,5 +1,6 @@
 #include "play/midi_to_notes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>

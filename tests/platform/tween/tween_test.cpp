@@ -48,6 +48,20 @@ TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOne) {
     }
 }
 
+TEST(TweenWithoutEngineTest, GivesAnEmptyHandleThatIgnoresEveryCall) {
+    ASSERT_EQ(vk::Engine::Current(), nullptr);
+    vktest::LogCapture log;
+    float v = 0;
+    vk::Tween t = To(
+        nullptr, [&] { return v; }, [&](float x) { v = x; }, 1.f, 1);
+    EXPECT_FALSE(t);
+    t.SetEase(Ease::Linear).SetLoops(2).OnComplete([&] { v = 5; }).Kill(true);
+    EXPECT_FALSE(t.IsPlaying());
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(log.Contains("no engine running"));
+    EXPECT_EQ(vk::Tweens::Kill(&v), 0);
+}
+
 class TweenTest : public vktest::EngineTest {
   protected:
     TweenTest() { go = vk::CreateObject("Target"); }

@@ -17,7 +17,7 @@
 namespace {
 
 class BuiltinLocalization : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Localization::Reset(); }
     void TearDown() override { Localization::Reset(); }
 };
@@ -48,7 +48,8 @@ TEST_F(BuiltinLocalization, EveryKeyTheGameAsksForHasEnglishAndFrench) {
     EXPECT_EQ(Localization::currentLanguage, "French");
     const auto& french = Localization::languageDictionary["French"];
     for (auto& [key, en] : english) {
-        auto at = std::find(Localization::keys.begin(), Localization::keys.end(), key) - Localization::keys.begin();
+        auto at =
+            std::find(Localization::keys.begin(), Localization::keys.end(), key) - Localization::keys.begin();
         ASSERT_LT(static_cast<size_t>(at), french.size()) << key;
         // A French cell of its own, not the English fallback.
         EXPECT_FALSE(french[at].empty()) << key;

@@ -112,7 +112,7 @@ std::optional<ParsedSong> Parse(const CatalogueRow& row, const std::string& reso
 }
 
 class BuiltinSongs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         catalogue = Catalogue();
         embedded = Embedded();
@@ -164,7 +164,8 @@ TEST_F(BuiltinSongs, EveryBuiltinFileIsListedUnderItsCacheNameAndExists) {
     for (auto& row : catalogue) {
         EXPECT_FALSE(MidiPath(row).empty()) << row.Label() << ": no " << CacheName(row, "mid");
         if (row.HasBackingTrack()) {
-            EXPECT_TRUE(embedded.count(CacheName(row, "mp3"))) << row.Label() << ": no " << CacheName(row, "mp3");
+            EXPECT_TRUE(embedded.count(CacheName(row, "mp3")))
+                << row.Label() << ": no " << CacheName(row, "mp3");
         }
     }
     // The file store serves the catalogue under the last part of its address.
@@ -206,7 +207,8 @@ TEST_F(BuiltinSongs, BackingTracksDecodeAndLastPastTheirLastNote) {
         ASSERT_NE(it, embedded.end());
         auto bytes = vk::LoadResourceBytes(it->second);
         ASSERT_TRUE(bytes.has_value());
-        auto clip = vk::AudioClip::DecodeMp3(std::span<const uint8_t>(bytes->data(), bytes->size()), it->first);
+        auto clip =
+            vk::AudioClip::DecodeMp3(std::span<const uint8_t>(bytes->data(), bytes->size()), it->first);
         ASSERT_NE(clip, nullptr);
         EXPECT_GE(clip->length(), song->lastNoteEnd);
         EXPECT_LE(clip->length(), song->lastNoteEnd + 10.0f);

@@ -40,14 +40,19 @@ void RectTransform::Sync() const {
     if (!gameObject()) return;
     Vec3& local = transform().localPosition;
     Vec2 rp = ReferencePoint();
+    const GameObject* parent = gameObject()->parent();
+    // A new parent: a local position the move wrote is relative to the new anchors.
+    bool reparented = hasRef_ && parent != lastParent_;
     if (!hasRef_) {
         // A position written before the first layout counts as relative to where the anchors are now.
         ref_ = rp;
         hasRef_ = true;
     }
     // Someone (a tween, a copy) wrote the local position directly: keep what they asked for.
-    if (local.x != lastLocal_.x || local.y != lastLocal_.y) anchored_ = Vec2{local.x, local.y} - ref_;
+    if (local.x != lastLocal_.x || local.y != lastLocal_.y)
+        anchored_ = Vec2{local.x, local.y} - (reparented ? rp : ref_);
     ref_ = rp;
+    lastParent_ = parent;
     local.x = rp.x + anchored_.x;
     local.y = rp.y + anchored_.y;
     lastLocal_ = {local.x, local.y};

@@ -74,6 +74,7 @@ class RectTransform : public Component {
     mutable Vec2 ref_;
     mutable Vec2 lastLocal_;
     mutable bool hasRef_ = false;
+    mutable const GameObject* lastParent_ = nullptr;
 };
 
 }  // namespace vk

@@ -122,6 +122,22 @@ TEST_F(RectTransformTest, DirectLocalPositionWritesShowInTheAnchoredPosition) {
     EXPECT_NEAR(rt->localPosition().x, lp.x + 25, 1e-4f);
 }
 
+TEST_F(RectTransformTest, ReparentingKeepsTheWorldPlaceOrTheAnchoredPosition) {
+    auto* left = Rect("left", nullptr, {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {300, 300}});
+    auto* right = Rect("right", nullptr, {{1, 1}, {1, 1}, {1, 1}, {-50, -50}, {400, 400}});
+    auto* item = Rect("item", left->gameObject(), {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {50, 50}});
+    vk::Rect before = item->WorldBounds();
+    item->gameObject()->SetParent(right->gameObject(), true);
+    Layout();
+    ExpectRect(item->WorldBounds(), before, "world place kept");
+    Vec2 kept = item->anchoredPosition();
+    item->gameObject()->SetParent(left->gameObject(), false);
+    Layout();
+    EXPECT_EQ(item->anchoredPosition(), kept);
+    // Around the left panel's centre (250, 250) now.
+    ExpectRect(item->WorldBounds(), {250 + kept.x - 25, 250 + kept.y - 25, 50, 50}, "anchored position kept");
+}
+
 TEST_F(RectTransformTest, FlatZScaleStillLaysOutAndTakesHits) {
     auto* rt = Rect("disc", nullptr, {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 200}});
     With<guitest::HitBox>(rt);

@@ -122,6 +122,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     bool caretVisible() const;
 
     void OnPointerClick(PointerEventData& e) override;
+    void OnEnable() override { UpdateVisuals(); }
     void OnDisable() override;
     void OnDestroy() override;
     void LateUpdate() override;

@@ -242,20 +242,37 @@ std::vector<Text::Line> Text::Layout(float maxWidth) const {
     return lines;
 }
 
+std::string Text::ShapeKey(float width) const {
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(fontSize) + ',' + std::to_string(static_cast<int>(fontStyle)) + ',' +
+           std::to_string(supportRichText) + ',' + std::to_string(static_cast<int>(horizontalOverflow)) +
+           ',' + std::to_string(lineSpacing) + ',' + std::to_string(width);
+    return key;
+}
+
+// Layouts ask every frame; the answer changes only with the text's shape.
 float Text::preferredWidth() const {
+    std::string key = ShapeKey(-1);
+    if (key == widthKey_) return width_;
     float w = 0;
     for (const Line& l : Layout(0)) w = std::max(w, l.width);
-    return std::ceil(w);
+    widthKey_ = std::move(key);
+    width_ = std::ceil(w);
+    return width_;
 }
 
 float Text::preferredHeight() const {
     RectTransform* rt = rectTransform();
     float width = rt ? rt->rect().width : 0;
+    std::string key = ShapeKey(width);
+    if (key == heightKey_) return height_;
     auto lines = Layout(width);
     bool any = false;
     for (auto& l : lines) any = any || !l.runs.empty();
-    if (!any) return 0;
-    return lineHeight() * static_cast<float>(lines.size());
+    heightKey_ = std::move(key);
+    height_ = any ? lineHeight() * static_cast<float>(lines.size()) : 0;
+    return height_;
 }
 
 void Text::OnDraw(const DrawState& state) {

@@ -64,6 +64,9 @@ class Text : public Graphic, public ILayoutElement {
     void OnDraw(const DrawState& state) override;
 
   private:
+    std::string ShapeKey(float width) const;
+    mutable std::string widthKey_, heightKey_;
+    mutable float width_ = 0, height_ = 0;
     std::string cacheKey_;
     TexturePtr cache_;
     float cacheScale_ = 1;

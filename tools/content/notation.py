@@ -229,6 +229,10 @@ def _meta_text(kind, text):
 def song_to_midi(song, full=False):
     tpq = song.tpq
     conductor = [(0, 0, _meta_text(0x03, song.meta.get("name", "")))]
+    # The board places tiles by seconds at the rounded tempo but sizes them by
+    # ticks; a whole tempo keeps the two in step.
+    if song.tempo != int(song.tempo):
+        raise NotationError("tempo must be a whole number of quarters per minute")
     mpq = int(round(60_000_000 / song.tempo))
     conductor.append((0, 1, b"\xff\x51\x03" + mpq.to_bytes(3, "big")))
     if "time" in song.meta:

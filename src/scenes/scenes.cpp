@@ -6,12 +6,14 @@
 #include "core/main_thread.hpp"
 #include "core/remote_config.hpp"
 #include "core/screen_transition.hpp"
+#include "core/user_data_helper.hpp"
 #include "core/x_loader.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/graphic.hpp"
+#include "services/analytic_helper.hpp"
 #include "ui/menu_screen.hpp"
 
 namespace scenes {
@@ -53,6 +55,9 @@ vk::GameObject* MakeCanvas(const std::string& name, int order, vk::GameObject* p
 
 void BuildInit(vk::Scene&) {
     vk::CreateObject("MainThread")->AddComponent<MainThread>();
+    vk::CreateObject("UserDataHelper")->AddComponent<UserDataHelper>();
+    auto* analytics = vk::CreateObject("AnalyticHelper")->AddComponent<AnalyticHelper>();
+    analytics->analytics = {std::make_shared<Analytic_Cloud>(), std::make_shared<Analytic_Engine>()};
     auto* loader = vk::CreateObject("XLoader")->AddComponent<XLoader>();
     loader->embedItems = EmbeddedItems("XLoader");
     vk::CreateObject("RemoteConfigService")->AddComponent<RemoteConfigService>();

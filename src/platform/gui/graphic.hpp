@@ -44,7 +44,7 @@ class Graphic : public Component {
     Color DrawColor(const DrawState& state, Color c) const { return {c.r, c.g, c.b, c.a * state.alpha}; }
 
   private:
-    bool dirty_ = true;
+    bool dirty_ = false;
 };
 
 class Image : public Graphic {

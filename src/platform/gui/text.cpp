@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/engine/log.hpp"
 #include "platform/gui/canvas.hpp"
@@ -81,6 +83,40 @@ std::size_t SeqLen(unsigned char c) {
     if ((c >> 4) == 14) return 3;
     if ((c >> 3) == 30) return 4;
     return 1;
+}
+
+// Recently drawn strings, shared by every label: a recycled row that shows a
+// string again, or two labels with the same text, draw from one texture.
+constexpr std::size_t kSharedTextures = 256;
+struct Shared {
+    std::list<std::string> order;  // most recent first
+    std::unordered_map<std::string, std::pair<TexturePtr, std::list<std::string>::iterator>> map;
+};
+Shared& TheShared() {
+    static Shared s;
+    return s;
+}
+
+TexturePtr SharedTexture(const std::string& key) {
+    Shared& sh = TheShared();
+    auto it = sh.map.find(key);
+    if (it == sh.map.end()) return nullptr;
+    sh.order.splice(sh.order.begin(), sh.order, it->second.second);
+    return it->second.first;
+}
+
+void KeepShared(const std::string& key, TexturePtr tex) {
+    Shared& sh = TheShared();
+    if (auto it = sh.map.find(key); it != sh.map.end()) {
+        sh.order.erase(it->second.second);
+        sh.map.erase(it);
+    }
+    sh.order.push_front(key);
+    sh.map[key] = {std::move(tex), sh.order.begin()};
+    while (sh.map.size() > kSharedTextures) {
+        sh.map.erase(sh.order.back());
+        sh.order.pop_back();
+    }
 }
 
 bool StartsWith(const std::string& s, std::size_t at, const char* tag) {
@@ -294,7 +330,10 @@ void Text::OnDraw(const DrawState& state) {
            std::to_string(box.height);
     if (dirty() || key != cacheKey_ || !cache_) {
         cacheKey_ = key;
-        cache_.reset();
+        cache_ = dirty() ? nullptr : SharedTexture(key);
+        cacheScale_ = scale;
+    }
+    if (!cache_) {
         auto lines = Layout(box.width);
         if (verticalOverflow == VerticalWrapMode::Truncate) {
             // Lines past the bottom are cut, but the first always shows.
@@ -337,8 +376,8 @@ void Text::OnDraw(const DrawState& state) {
         }
         cache_ = Texture::FromSurface(dst);
         SDL_FreeSurface(dst);
-        cacheScale_ = scale;
         ++g_built;
+        KeepShared(key, cache_);
     }
     if (!cache_) return;
 

@@ -309,6 +309,13 @@ TEST_F(GuiRenderTest, RenderedStringsAreCachedUntilTheTextChangesOrIsMarkedDirty
     Render();
     EXPECT_EQ(vk::Text::texturesBuilt(), built + 2);
     EXPECT_FALSE(t->dirty());
+
+    // A second label with the same string and shape draws from the same texture.
+    auto* twin = Label(Rect("Twin", nullptr, {.pos = {0, 300}, .size = {800, 200}}), "Score 11", 60, 0x00FF00,
+                       vk::TextAnchor::MiddleCenter);
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built + 2);
+    EXPECT_TRUE(Any(150, 290, 390, 370, 0x00FF00)) << twin->text;
 }
 
 }  // namespace

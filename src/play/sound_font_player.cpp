@@ -1,0 +1,72 @@
+#include "play/sound_font_player.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/engine/random.hpp"
+#include "play/game_play_ctrl.hpp"
+
+namespace {
+float LoopSpeed() {
+    auto* ctrl = GamePlayCtrl::instance.get();
+    return ctrl ? ctrl->speedAddToLoop : 1.0f;
+}
+}  // namespace
+
+void SoundFontPlayer::Awake() {
+    aus.clear();
+    for (int i = 0; i < maxPool; ++i) {
+        auto* go = vk::CreateObject(std::to_string(i), gameObject());
+        go->transform.localPosition = vk::Vec3::zero();
+        go->transform.localScale = vk::Vec3::one();
+        auto* voice = go->AddComponent<vk::AudioSource>();
+        voice->playOnAwake = false;
+        voice->SetLoop(false);
+        aus.push_back(voice);
+    }
+    GamePlayCtrl::OnNoteParsed.Join(this, &SoundFontPlayer::LoadNoteClips);
+}
+
+void SoundFontPlayer::OnDestroy() {
+    GamePlayCtrl::OnNoteParsed.Leave(this, &SoundFontPlayer::LoadNoteClips);
+}
+
+void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
+    dic_clip.clear();
+    for (const auto& group : groups) {
+        if (!group || !group->notes) continue;
+        for (const auto& note : *group->notes) {
+            if (!note || dic_clip.contains(note->pitch)) continue;
+            dic_clip.emplace(note->pitch, vk::LoadClipResource("Piano/" + std::to_string(note->pitch)));
+        }
+    }
+}
+
+void SoundFontPlayer::PlayGroupNotes(const NoteGroup& group) {
+    if (!group.notes || group.notes->empty()) return;
+    float speed = LoopSpeed();
+    for (const auto& note : *group.notes) {
+        if (!note) continue;
+        PlayNote(note->pitch, note->volume, std::fabs(note->timeAppear - group.timeAppearGroup) / speed);
+    }
+}
+
+void SoundFontPlayer::PlayNote(int note, float volume, float delay) {
+    auto it = dic_clip.find(note);
+    if (it == dic_clip.end() || !it->second || aus.empty()) return;
+    vk::AudioSource* voice = nullptr;
+    for (auto* v : aus)
+        if (!v->isPlaying()) {
+            voice = v;
+            break;
+        }
+    if (!voice) voice = aus[vk::Random::Range(0, static_cast<int>(aus.size()))];
+    if (voice->isPlaying()) voice->Stop();
+    voice->SetVolume(volume);
+    voice->SetClip(it->second);
+    voice->SetPitch(LoopSpeed());
+    if (delay <= 0.001f)
+        voice->Play();
+    else
+        voice->PlayDelayed(delay);
+}

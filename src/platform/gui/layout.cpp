@@ -182,22 +182,28 @@ float FlexibleSize(const GameObject* go, Axis axis) {
 }
 
 namespace {
-void Fit(GameObject* go, Axis axis) {
-    if (!go->activeInHierarchy()) return;
-    for (auto& ch : go->children()) Fit(ch.get(), axis);
-    auto* f = Enabled<ContentSizeFitter>(go);
-    RectTransform* rt = RectTransform::Of(go);
-    if (!f || !rt) return;
-    auto mode = axis == Axis::Horizontal ? f->horizontalFit : f->verticalFit;
-    if (mode == ContentSizeFitter::FitMode::Unconstrained) return;
-    rt->SetSizeWithCurrentAnchors(axis,
-                                  LayoutSize(go, axis, mode == ContentSizeFitter::FitMode::PreferredSize));
-}
+struct Node {
+    GameObject* go;
+    RectTransform* rt;
+    HorizontalOrVerticalLayoutGroup* group;
+    ContentSizeFitter* fitter;
+};
 
-void ArrangeAll(GameObject* go, Axis axis) {
-    if (!go->activeInHierarchy()) return;
-    if (auto* g = Enabled<HorizontalOrVerticalLayoutGroup>(go)) g->Arrange(axis);
-    for (auto& ch : go->children()) ArrangeAll(ch.get(), axis);
+// One walk: brings every rectangle up to date and notes the few objects that lay out.
+void Collect(GameObject* go, std::vector<Node>& out) {
+    if (!go->IsAlive() || !go->activeInHierarchy()) return;
+    Node n{go, nullptr, nullptr, nullptr};
+    for (auto& c : go->components()) {
+        Component* p = c.get();
+        if (!p->IsAlive()) continue;
+        if (!n.rt) n.rt = dynamic_cast<RectTransform*>(p);
+        if (!p->enabled()) continue;
+        if (!n.group) n.group = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(p);
+        if (!n.fitter) n.fitter = dynamic_cast<ContentSizeFitter*>(p);
+    }
+    if (n.rt) n.rt->Sync();
+    if (n.rt && (n.group || n.fitter)) out.push_back(n);
+    for (auto& ch : go->children()) Collect(ch.get(), out);
 }
 
 void SyncAll(GameObject* go) {
@@ -209,9 +215,21 @@ void SyncAll(GameObject* go) {
 
 void Rebuild(GameObject* root) {
     if (!root) return;
+    std::vector<Node> local;
+    Collect(root, local);
+    if (local.empty()) return;
     for (Axis a : {Axis::Horizontal, Axis::Vertical}) {
-        Fit(root, a);
-        ArrangeAll(root, a);
+        // Fitters from the deepest up (reverse walk order puts children first), then groups from the top
+        // down.
+        for (auto it = local.rbegin(); it != local.rend(); ++it) {
+            if (!it->fitter) continue;
+            auto mode = a == Axis::Horizontal ? it->fitter->horizontalFit : it->fitter->verticalFit;
+            if (mode == ContentSizeFitter::FitMode::Unconstrained) continue;
+            it->rt->SetSizeWithCurrentAnchors(
+                a, LayoutSize(it->go, a, mode == ContentSizeFitter::FitMode::PreferredSize));
+        }
+        for (auto& n : local)
+            if (n.group) n.group->Arrange(a);
     }
     SyncAll(root);
 }

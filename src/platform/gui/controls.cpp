@@ -413,17 +413,20 @@ void Dropdown::Show() {
     Vec2 corners[4];
     self->GetWorldCorners(corners);
     Mat2D toCanvas = crt->WorldMatrix().Inverse();
-    Vec2 topLeft = toCanvas.Apply(corners[0]);
-    Vec2 bottomRight = toCanvas.Apply(corners[3]);
-    float width = bottomRight.x - topLeft.x;
+    Vec2 bottomLeft = toCanvas.Apply(corners[0]);
+    Vec2 topLeft = toCanvas.Apply(corners[1]);
+    float width = toCanvas.Apply(corners[3]).x - bottomLeft.x;
+    float height = itemHeight * static_cast<float>(options.size());
+    Rect cr = crt->rect();
+    // Below the control, or above it when the window ends first.
+    Vec2 top = bottomLeft.y - height >= cr.y ? bottomLeft : Vec2{topLeft.x, topLeft.y + height};
 
     GameObject* panel = CreateObject("List", root);
     auto* prt = RectTransform::Ensure(panel);
     prt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     prt->SetPivot({0, 1});
-    prt->SetSizeDelta({width, itemHeight * static_cast<float>(options.size())});
-    Rect cr = crt->rect();
-    prt->SetAnchoredPosition({topLeft.x - (cr.x + cr.width / 2), topLeft.y - (cr.y + cr.height / 2)});
+    prt->SetSizeDelta({width, height});
+    prt->SetAnchoredPosition({top.x - (cr.x + cr.width / 2), top.y - (cr.y + cr.height / 2)});
     panel->AddComponent<Image>()->color = Color::White();
     for (int i = 0; i < static_cast<int>(options.size()); ++i) {
         GameObject* item = CreateObject("Item " + std::to_string(i), panel);

@@ -390,4 +390,28 @@ TEST_F(InteractionTest, DropdownChoosesAnOptionFromItsList) {
     EXPECT_EQ(caption->text, "");
 }
 
+TEST_F(InteractionTest, DropdownListOpensUpwardsNearTheBottom) {
+    struct Case {
+        float y;  // the control's distance from the window's bottom edge, canvas units
+        bool below;
+    } cases[] = {{1500, true}, {100, false}};
+    for (auto& c : cases) {
+        auto* rt = Rect("presets", nullptr, {{.5f, 0}, {.5f, 0}, {.5f, 0}, {0, c.y}, {400, 60}});
+        auto* d = With<vk::Dropdown>(rt);
+        d->AddOptions({"Off", "Hall", "Cave", "Arena"});
+        d->Show();
+        ASSERT_TRUE(d->expanded());
+        vk::Rect list = vk::RectTransform::Of(d->listObject()->FindChild("List"))->WorldBounds();
+        vk::Rect self = rt->WorldBounds();
+        EXPECT_NEAR(list.height, 240, 0.01f);
+        EXPECT_NEAR(list.width, 400, 0.01f);
+        if (c.below)
+            EXPECT_NEAR(list.yMax(), self.y, 0.01f);
+        else
+            EXPECT_NEAR(list.y, self.yMax(), 0.01f);
+        d->Hide();
+        vk::DestroyImmediate(rt->gameObject());
+    }
+}
+
 }  // namespace

@@ -292,6 +292,28 @@ TEST_F(GuiRenderTest, RawImageShowsPngBytesAndKeepsItsPictureOnBadBytes) {
     EXPECT_TRUE(Near(P(200, 480), 0xFF0000));
 }
 
+TEST_F(GuiRenderTest, FocusedInputFieldShowsABlinkingCaretAfterItsText) {
+    Solid(Rect("Background", nullptr, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}}), 0xFFFFFF);
+    auto* box = Rect("Name", nullptr, {.size = {800, 100}});  // pixels 70..470 x 455..505
+    auto* field = With<vk::InputField>(box);
+    field->textComponent = Label(box, "", 60, 0x000000, vk::TextAnchor::MiddleLeft);
+    field->caretColor = Color::Hex(0xFF0000);
+    field->caretBlinkRate = 1;
+    field->ActivateInputField();
+    field->ProcessText("Ann");
+    Render();
+    float textEnd = 70 + field->textComponent->MeasureWidth("Ann") / 2;  // canvas units to pixels
+    EXPECT_TRUE(Any(static_cast<int>(textEnd) - 3, 460, static_cast<int>(textEnd) + 5, 500, 0xFF0000, 60));
+    EXPECT_FALSE(Any(70, 455, static_cast<int>(textEnd) - 4, 505, 0xFF0000, 60)) << "only after the text";
+    Frames(36);  // half a blink later it is off
+    Render();
+    EXPECT_FALSE(Any(70, 455, 470, 505, 0xFF0000, 60));
+    field->DeactivateInputField();
+    Frames(30);
+    Render();
+    EXPECT_FALSE(Any(70, 455, 470, 505, 0xFF0000, 60));
+}
+
 TEST_F(GuiRenderTest, RenderedStringsAreCachedUntilTheTextChangesOrIsMarkedDirty) {
     auto* t = Label(Rect("Box", nullptr, {.size = {800, 200}}), "Score 10", 60, 0xFFFFFF,
                     vk::TextAnchor::MiddleCenter);

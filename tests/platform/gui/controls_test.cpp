@@ -15,7 +15,7 @@ namespace {
 
 using guitest::GuiTest;
 using guitest::HitBox;
-using guitest::RectSpec;
+using guitest::RectDesc;
 using vk::Vec2;
 
 class InteractionTest : public GuiTest {
@@ -24,7 +24,7 @@ class InteractionTest : public GuiTest {
     ~InteractionTest() override {
         if (auto* f = vk::InputField::focused()) f->DeactivateInputField();
     }
-    vk::Button* MakeButton(const std::string& name, vk::GameObject* parent, RectSpec s = {}) {
+    vk::Button* MakeButton(const std::string& name, vk::GameObject* parent, RectDesc s = {}) {
         auto* rt = Rect(name, parent, s);
         With<HitBox>(rt);
         auto* b = With<vk::Button>(rt);

@@ -12,7 +12,7 @@
 
 namespace guitest {
 
-struct RectSpec {
+struct RectDesc {
     vk::Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
     vk::Vec2 pos{0, 0}, size{100, 100};
 };
@@ -29,7 +29,7 @@ class GuiTest : public vktest::EngineTest {
     }
     ~GuiTest() override { vk::Canvas::SetScreenSize({540, 960}); }
 
-    vk::RectTransform* Rect(const std::string& name, vk::GameObject* parent, const RectSpec& s = {}) {
+    vk::RectTransform* Rect(const std::string& name, vk::GameObject* parent, const RectDesc& s = {}) {
         vk::ActivationBatch batch;
         auto* go = vk::CreateObject(name, parent ? parent : canvasObject);
         auto* rt = vk::RectTransform::Ensure(go);

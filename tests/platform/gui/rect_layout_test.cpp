@@ -8,7 +8,7 @@
 namespace {
 
 using guitest::GuiTest;
-using guitest::RectSpec;
+using guitest::RectDesc;
 using vk::Vec2;
 using vk::Vec3;
 
@@ -24,7 +24,7 @@ class RectTransformTest : public GuiTest {};
 TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRectangle) {
     struct Case {
         const char* name;
-        RectSpec spec;
+        RectDesc desc;
         vk::Rect world;  // y-up window pixels; canvas 1080x1920 at scale 1
         vk::Rect local;
     } cases[] = {
@@ -51,10 +51,10 @@ TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRectangle) {
          {-245, 0, 980, 80}},
     };
     for (auto& c : cases) {
-        auto* rt = Rect(c.name, nullptr, c.spec);
+        auto* rt = Rect(c.name, nullptr, c.desc);
         ExpectRect(rt->WorldBounds(), c.world, c.name);
         ExpectRect(rt->rect(), c.local, c.name);
-        EXPECT_EQ(rt->anchoredPosition(), c.spec.pos) << c.name;
+        EXPECT_EQ(rt->anchoredPosition(), c.desc.pos) << c.name;
     }
 }
 

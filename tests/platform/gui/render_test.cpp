@@ -18,7 +18,7 @@
 namespace {
 
 using guitest::GuiTest;
-using guitest::RectSpec;
+using guitest::RectDesc;
 using vk::Color;
 
 struct Px {

@@ -13,7 +13,7 @@ namespace {
 
 using guitest::GuiTest;
 using guitest::HitBox;
-using guitest::RectSpec;
+using guitest::RectDesc;
 using vk::Vec2;
 
 // A 1000-high view in the middle of the window (y 460..1460) over a tall content.

@@ -51,7 +51,6 @@ class Toggle : public Selectable, public IPointerClickHandler {
 
   private:
     friend class ToggleGroup;
-    class InputCaret;
     void Set(bool on, bool notify);
     void ShowGraphic();
     bool isOn_ = true;

@@ -83,7 +83,7 @@ class ToggleGroup : public Component {
 };
 
 // One line of typed text with a caret. Focus comes with a click and goes with
-// Enter, another field's focus or disabling.
+// Enter, a press elsewhere, another field's focus or disabling.
 class InputField : public Selectable, public IPointerClickHandler {
   public:
     Ref<Text> textComponent;

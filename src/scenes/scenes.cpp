@@ -13,6 +13,7 @@
 #include "platform/engine/scene.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/graphic.hpp"
+#include "scenes/popups.hpp"
 #include "services/analytic_helper.hpp"
 #include "ui/menu_screen.hpp"
 
@@ -77,6 +78,7 @@ void BuildInit(vk::Scene&) {
     auto* transition = fadeCanvas->AddComponent<ScreenTransition>();
     transition->transitionGroup = group;
 
+    BuildPopupLayer();
     vk::CreateObject("InitGameManager")->AddComponent<InitGameManager>();
 }
 
@@ -91,6 +93,7 @@ void RegisterAll() {
     vk::SceneManager::Register(kFirstScene, BuildInit);
     vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
     vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);
+    RegisterPopups();
 }
 
 }  // namespace scenes

@@ -264,6 +264,11 @@ TEST_F(SongCatalogueTest, SourceTable) {
                     [&](auto&, auto& res) { Serve(res, "<html><body>Service unavailable</body></html>"); });
     http.server.Get("/zeros/songs.txt",
                     [&](auto&, auto& res) { Serve(res, kHeader + "0\tA\tX\tfree\t0\thot\tm\t\t48\t\n"); });
+    // The id column holds no number, so the rows are read in the old form.
+    const std::string oldForm =
+        "songName\tid\r\n21\tA\tX\tfree\t0\tmp3\tm\ts\r\n22\tB\tY\tfree\t0\tpiano\tm\ts";
+    http.server.Get("/old/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm); });
+    http.server.Get("/oldbad/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm + "\r\n"); });
     http.server.Get("/empty/songs.txt", [&](auto&, auto& res) { Serve(res, ""); });
     const std::string builtin = kHeader + Row(9, "hot") + Row(14, "piano");
     const std::string songTxt = kHeader + Row(77, "hot");
@@ -303,6 +308,20 @@ TEST_F(SongCatalogueTest, SourceTable) {
          songTxt,
          {31, 49},
          std::vector<int>{31, 49}},
+        {"old-form download",
+         "/old/songs.txt",
+         std::vector<int>{3},
+         true,
+         songTxt,
+         {21, 22},
+         std::vector<int>{21, 22}},
+        {"old-form download ending with a line break",
+         "/oldbad/songs.txt",
+         std::vector<int>{3},
+         true,
+         songTxt,
+         {3},
+         std::vector<int>{3}},
         {"header without id",
          "/noid/songs.txt",
          std::vector<int>{3},

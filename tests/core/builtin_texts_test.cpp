@@ -10,7 +10,7 @@
 
 #include "core/localization.hpp"
 #include "core/remote_config.hpp"
-#include "core/x_reader.hpp"
+#include "core/song_catalogue.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/services/remote_config.hpp"
 
@@ -62,22 +62,13 @@ TEST_F(BuiltinLocalization, EveryKeyTheGameAsksForHasEnglishAndFrench) {
 }
 
 // The catalogue's ids and per-tab song lists, to check the configuration against.
-struct CatalogueRow {
-    int id = 0;
-    std::vector<std::string> location;
-    template <class V>
-    void VisitFields(V&& v) {
-        v("id", id);
-        v("location", location);
-    }
-};
-
+// The catalogue's tabs and their songs, read by the catalogue's own parser.
 std::map<std::string, std::vector<int>> TabsOfCatalogue() {
     std::map<std::string, std::vector<int>> tabs;
     auto text = vk::LoadResourceText("Configs/songdata_global.txt");
     if (!text) return tabs;
-    for (auto& row : XReader::Load<CatalogueRow>(*text, '\t').value_or(std::vector<CatalogueRow>{}))
-        for (auto& tab : row.location) tabs[tab].push_back(row.id);
+    for (auto& song : SongCatalogue::ParsePrimary(*text))
+        for (auto& tab : song->location) tabs[tab].push_back(song->id);
     return tabs;
 }
 
@@ -110,8 +101,14 @@ void ExpectFitsCatalogue(const RemoteConfig& config, const char* source) {
 TEST(BuiltinRemoteConfig, ResourceReadsAndFitsTheCatalogue) {
     auto config = RemoteConfigService::LoadResourceConfig();
     ASSERT_TRUE(config.has_value());
-    EXPECT_NE(config->songUrl.find("/data/Configs/songdata_global.txt"), std::string::npos);
-    EXPECT_NE(config->localizeUrl.find("/data/Configs/localization.txt"), std::string::npos);
+    // Offline, the catalogue and the table are the built-in files named like their addresses.
+    auto embedded = vk::LoadResourceText("embedded.txt");
+    ASSERT_TRUE(embedded.has_value());
+    for (const std::string& url : {config->songUrl, config->localizeUrl}) {
+        std::string name = SongCatalogue::CacheNameOf(url);
+        EXPECT_NE(embedded->find("\n" + name + "\t"), std::string::npos) << url;
+    }
+    EXPECT_EQ(SongCatalogue::CacheNameOf(config->songUrl), "songdata_global.txt");
     ExpectFitsCatalogue(*config, "remote_config");
 }
 

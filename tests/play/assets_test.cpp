@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/song_catalogue.hpp"
 #include "core/x_reader.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/data/resources.hpp"
@@ -22,39 +23,15 @@
 
 namespace {
 
-// The catalogue's columns, as the song list reads them.
-struct CatalogueRow {
-    int id = 0;
-    std::string songName;
-    std::string author;
-    std::string typeData;
-    int typeValue = 0;
-    std::vector<std::string> location;
-    std::string urlMidiFile;
-    std::string urlSongFile;
-    int tickPerTile = 48;
-    std::string theme;
-
-    template <class V>
-    void VisitFields(V&& v) {
-        v("id", id);
-        v("songName", songName);
-        v("author", author);
-        v("typeData", typeData);
-        v("typeValue", typeValue);
-        v("location", location);
-        v("urlMidiFile", urlMidiFile);
-        v("urlSongFile", urlSongFile);
-        v("tickPerTile", tickPerTile);
-        v("theme", theme);
-    }
-
-    bool HasBackingTrack() const { return !XReader::Trim(urlSongFile).empty(); }
-    std::string Label() const { return std::to_string(id) + " " + songName; }
-};
+bool HasBackingTrack(const SongDataModel& row) {
+    return !XReader::Trim(row.urlSongFile).empty();
+}
+std::string Label(const SongDataModel& row) {
+    return std::to_string(row.id) + " " + row.songName;
+}
 
 // The media cache keeps only the letters and digits of "id_songName_author".
-std::string CacheName(const CatalogueRow& row, const std::string& extension) {
+std::string CacheName(const SongDataModel& row, const std::string& extension) {
     std::string key = std::to_string(row.id) + "_" + row.songName + "_" + row.author;
     std::string out;
     for (unsigned char c : key)
@@ -62,10 +39,13 @@ std::string CacheName(const CatalogueRow& row, const std::string& extension) {
     return out + "." + extension;
 }
 
-std::vector<CatalogueRow> Catalogue() {
+// The built-in catalogue, read by the catalogue's own parser.
+std::vector<SongDataModel> Catalogue() {
+    std::vector<SongDataModel> rows;
     auto text = vk::LoadResourceText("Configs/songdata_global.txt");
-    if (!text) return {};
-    return XReader::Load<CatalogueRow>(*text, '\t').value_or(std::vector<CatalogueRow>{});
+    if (!text) return rows;
+    for (auto& song : SongCatalogue::ParsePrimary(*text)) rows.push_back(*song);
+    return rows;
 }
 
 // embedded.txt: file name -> resource path.
@@ -92,20 +72,20 @@ struct ParsedSong {
 };
 
 // As the board builds its groups when the loading screen hands over the file.
-std::optional<ParsedSong> Parse(const CatalogueRow& row, const std::string& resourcePath) {
+std::optional<ParsedSong> Parse(const SongDataModel& row, const std::string& resourcePath) {
     auto bytes = vk::LoadResourceBytes(resourcePath);
     if (!bytes) return std::nullopt;
     std::string error;
     auto midi = MidiToNotes::Midi2Notes(std::span<const uint8_t>(bytes->data(), bytes->size()), &error);
     if (!midi) {
-        ADD_FAILURE() << row.Label() << ": " << error;
+        ADD_FAILURE() << Label(row) << ": " << error;
         return std::nullopt;
     }
     NoteList notes = midi->CombieTrack();
     SortNotesByTime(notes);
     ParsedSong song{*midi, {}, 0};
     for (auto& n : notes) song.lastNoteEnd = std::max(song.lastNoteEnd, n->timeAppear + n->duration);
-    song.groups = row.HasBackingTrack()
+    song.groups = HasBackingTrack(row)
                       ? GroupBackingTrackNotes(notes)
                       : GroupMidiNotes(notes, TickPerTileOrDefault(row.tickPerTile), midi->tickDuration);
     return song;
@@ -118,11 +98,11 @@ class BuiltinSongs : public ::testing::Test {
         embedded = Embedded();
         ASSERT_GE(catalogue.size(), 10u) << "the built-in catalogue does not read";
     }
-    std::string MidiPath(const CatalogueRow& row) {
+    std::string MidiPath(const SongDataModel& row) {
         auto it = embedded.find(CacheName(row, "mid"));
         return it == embedded.end() ? std::string() : it->second;
     }
-    std::vector<CatalogueRow> catalogue;
+    std::vector<SongDataModel> catalogue;
     std::map<std::string, std::string> embedded;
 };
 
@@ -136,17 +116,17 @@ TEST_F(BuiltinSongs, CatalogueOffersEveryKindOfSongOnEveryTab) {
         EXPECT_GT(row.id, 0);
         kinds[row.typeData == "diamond" || row.typeData == "ads" ? row.typeData : "free"]++;
         if (row.typeData == "diamond") {
-            EXPECT_GT(row.typeValue, 0) << row.Label();
+            EXPECT_GT(row.typeValue, 0) << Label(row);
         }
         tabs.insert(row.location.begin(), row.location.end());
-        EXPECT_FALSE(row.location.empty()) << row.Label();
-        EXPECT_GT(row.tickPerTile, 0) << row.Label();
+        EXPECT_FALSE(row.location.empty()) << Label(row);
+        EXPECT_GT(row.tickPerTile, 0) << Label(row);
         // Addresses that never resolve, so only the built-in copies are used.
-        EXPECT_EQ(row.urlMidiFile.rfind("https://", 0), 0u) << row.Label();
-        EXPECT_NE(row.urlMidiFile.find(".invalid/"), std::string::npos) << row.Label();
-        if (row.HasBackingTrack()) {
+        EXPECT_EQ(row.urlMidiFile.rfind("https://", 0), 0u) << Label(row);
+        EXPECT_NE(row.urlMidiFile.find(".invalid/"), std::string::npos) << Label(row);
+        if (HasBackingTrack(row)) {
             ++backingTracks;
-            EXPECT_NE(row.urlSongFile.find(".invalid/"), std::string::npos) << row.Label();
+            EXPECT_NE(row.urlSongFile.find(".invalid/"), std::string::npos) << Label(row);
         }
     }
     EXPECT_GE(kinds["free"], 1);
@@ -157,15 +137,15 @@ TEST_F(BuiltinSongs, CatalogueOffersEveryKindOfSongOnEveryTab) {
     // The tutorial is the first row: free and without a backing track to wait for.
     EXPECT_NE(catalogue[0].typeData, "diamond");
     EXPECT_NE(catalogue[0].typeData, "ads");
-    EXPECT_FALSE(catalogue[0].HasBackingTrack());
+    EXPECT_FALSE(HasBackingTrack(catalogue[0]));
 }
 
 TEST_F(BuiltinSongs, EveryBuiltinFileIsListedUnderItsCacheNameAndExists) {
     for (auto& row : catalogue) {
-        EXPECT_FALSE(MidiPath(row).empty()) << row.Label() << ": no " << CacheName(row, "mid");
-        if (row.HasBackingTrack()) {
+        EXPECT_FALSE(MidiPath(row).empty()) << Label(row) << ": no " << CacheName(row, "mid");
+        if (HasBackingTrack(row)) {
             EXPECT_TRUE(embedded.count(CacheName(row, "mp3")))
-                << row.Label() << ": no " << CacheName(row, "mp3");
+                << Label(row) << ": no " << CacheName(row, "mp3");
         }
     }
     // The file store serves the catalogue under the last part of its address.
@@ -176,7 +156,7 @@ TEST_F(BuiltinSongs, EveryBuiltinFileIsListedUnderItsCacheNameAndExists) {
 
 TEST_F(BuiltinSongs, EverySongMakesAtLeastFiftyGroupsAndLastsOneToThreeMinutes) {
     for (auto& row : catalogue) {
-        SCOPED_TRACE(row.Label());
+        SCOPED_TRACE(Label(row));
         auto song = Parse(row, MidiPath(row));
         ASSERT_TRUE(song.has_value());
         EXPECT_GE(song->groups.size(), 50u);
@@ -195,8 +175,8 @@ TEST_F(BuiltinSongs, EverySongMakesAtLeastFiftyGroupsAndLastsOneToThreeMinutes) 
 
 TEST_F(BuiltinSongs, BackingTracksDecodeAndLastPastTheirLastNote) {
     for (auto& row : catalogue) {
-        if (!row.HasBackingTrack()) continue;
-        SCOPED_TRACE(row.Label());
+        if (!HasBackingTrack(row)) continue;
+        SCOPED_TRACE(Label(row));
         auto song = Parse(row, MidiPath(row));
         ASSERT_TRUE(song.has_value());
         // One tile per note: at most two notes start together, or tiles would overlap in a lane.
@@ -218,9 +198,9 @@ TEST_F(BuiltinSongs, BackingTracksDecodeAndLastPastTheirLastNote) {
 TEST_F(BuiltinSongs, EveryPitchOfAPianoSongHasAShortSample) {
     std::set<int> pitches;
     for (auto& row : catalogue) {
-        if (row.HasBackingTrack()) continue;
+        if (HasBackingTrack(row)) continue;
         auto song = Parse(row, MidiPath(row));
-        ASSERT_TRUE(song.has_value()) << row.Label();
+        ASSERT_TRUE(song.has_value()) << Label(row);
         for (auto& g : song->groups)
             if (g->notes)
                 for (auto& n : *g->notes) pitches.insert(n->pitch);

@@ -105,11 +105,14 @@ std::string XLoader::Decrypt(const std::string& text, const std::string& key) {
 void XLoader::Awake() { Instance = this; }
 
 const vk::Bytes* XLoader::TryGetEmbedData(const std::string& fileName) {
-    if (auto it = itemCache.find(fileName); it != itemCache.end()) return &it->second->data;
-    for (const Item& item : embedItems) {
-        if (item.fileName == fileName) {
-            itemCache[fileName] = &item;
-            return &item.data;
+    // Indexes, not pointers: the scene may still change the list after a lookup.
+    if (auto it = itemCache.find(fileName); it != itemCache.end() && it->second < embedItems.size() &&
+                                            embedItems[it->second].fileName == fileName)
+        return &embedItems[it->second].data;
+    for (std::size_t i = 0; i < embedItems.size(); ++i) {
+        if (embedItems[i].fileName == fileName) {
+            itemCache[fileName] = i;
+            return &embedItems[i].data;
         }
     }
     return nullptr;

@@ -62,5 +62,5 @@ public:
 private:
     template <class Done>
     void LoadCacheOrDownload(const std::string& path, Done onCompleted, Error onError);
-    std::map<std::string, const Item*> itemCache;
+    std::map<std::string, std::size_t> itemCache;  // index into embedItems
 };

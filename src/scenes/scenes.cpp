@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/game_services.hpp"
 #include "core/init_game_manager.hpp"
 #include "core/main_thread.hpp"
 #include "core/remote_config.hpp"
@@ -20,14 +21,14 @@
 namespace scenes {
 namespace {
 
-// The built-in files the store serves, from the list in assets/embedded.txt
+// The built-in files of one service, from the list in assets/embedded.txt
 // (file name, resource path, owning service).
-std::vector<XLoader::Item> EmbeddedItems(const std::string& owner) {
-    std::vector<XLoader::Item> items;
+std::vector<std::pair<std::string, std::string>> EmbeddedFiles(const std::string& owner) {
+    std::vector<std::pair<std::string, std::string>> files;
     auto table = vk::LoadResourceText("embedded.txt");
     if (!table) {
         vk::Log::Error("The list of built-in files is missing");
-        return items;
+        return files;
     }
     std::istringstream lines(*table);
     std::string line;
@@ -38,12 +39,23 @@ std::vector<XLoader::Item> EmbeddedItems(const std::string& owner) {
         std::string name, path, who;
         if (!std::getline(cells, name, '\t') || !std::getline(cells, path, '\t') || !std::getline(cells, who, '\t'))
             continue;
-        if (who != owner) continue;
-        auto bytes = vk::LoadResourceBytes(path);
-        if (!bytes) continue;
-        items.push_back({name, "", std::move(*bytes)});
+        if (who == owner) files.emplace_back(name, path);
     }
+    return files;
+}
+
+std::vector<XLoader::Item> EmbeddedItems() {
+    std::vector<XLoader::Item> items;
+    for (auto& [name, path] : EmbeddedFiles("XLoader"))
+        if (auto bytes = vk::LoadResourceBytes(path)) items.push_back({name, "", std::move(*bytes)});
     return items;
+}
+
+// Song files are many and large: the hub reads each one when it is first asked for.
+std::vector<EmbedInfo> EmbeddedSongs() {
+    std::vector<EmbedInfo> infos;
+    for (auto& [name, path] : EmbeddedFiles("GameServices")) infos.push_back({name, path, std::nullopt});
+    return infos;
 }
 
 // A canvas filling the window, at a sorting order.
@@ -60,8 +72,11 @@ void BuildInit(vk::Scene&) {
     auto* analytics = vk::CreateObject("AnalyticHelper")->AddComponent<AnalyticHelper>();
     analytics->analytics = {std::make_shared<Analytic_Cloud>(), std::make_shared<Analytic_Engine>()};
     auto* loader = vk::CreateObject("XLoader")->AddComponent<XLoader>();
-    loader->embedItems = EmbeddedItems("XLoader");
+    loader->embedItems = EmbeddedItems();
     vk::CreateObject("RemoteConfigService")->AddComponent<RemoteConfigService>();
+    auto* hub = vk::CreateObject("GameServices")->AddComponent<GameServices>();
+    hub->songTxt = vk::LoadResourceText("Configs/songdata_global.txt").value_or("");
+    hub->embedData = EmbeddedSongs();
 
     // The fade layer over everything, clear at first.
     auto* fadeCanvas = MakeCanvas("TransitionCanvas", 1000);

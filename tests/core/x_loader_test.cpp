@@ -165,6 +165,12 @@ TEST_F(XLoaderTest, BuiltInItemIsSavedToTheStoreAndServedFromThereAfter) {
     XLoader::SaveFile(std::string("cd"), "songs.txt", false);
     EXPECT_EQ(loader->LoadAndCacheEmbedFile("songs.txt"), (vk::Bytes{'c', 'd'}));
     EXPECT_EQ(loader->TryGetEmbedData("nope"), nullptr);
+    // A list changed after a lookup is read afresh, never through a stale entry.
+    loader->embedItems = {{"a.txt", "", vk::Bytes{'1'}}, {"b.txt", "", vk::Bytes{'2'}}};
+    ASSERT_NE(loader->TryGetEmbedData("b.txt"), nullptr);
+    loader->embedItems = {{"b.txt", "", vk::Bytes{'3'}}};
+    ASSERT_NE(loader->TryGetEmbedData("b.txt"), nullptr);
+    EXPECT_EQ(*loader->TryGetEmbedData("b.txt"), vk::Bytes{'3'});
 }
 
 TEST(XLoaderNoInstance, LoadReportsIt) {

@@ -14,6 +14,8 @@
 #include "platform/engine/scene.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/graphic.hpp"
+#include "scenes/board_templates.hpp"
+#include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
 #include "services/analytic_helper.hpp"
 #include "ui/menu_screen.hpp"
@@ -109,6 +111,8 @@ void RegisterAll() {
     vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
     vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);
     RegisterPopups();
+    RegisterBoardTemplates();
+    RegisterGamePlay();
 }
 
 }  // namespace scenes

@@ -1,0 +1,137 @@
+// Renders a board in each theme off screen, checks a few pixels and keeps the
+// pictures in test_artifacts beside the test executable.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../platform/render/render_test_util.hpp"
+#include "board_fixture.hpp"
+#include "play/align_camera.hpp"
+#include "play/tile_pool.hpp"
+#include "platform/render/renderer.hpp"
+
+using rendertest::At;
+using rendertest::Px;
+
+namespace {
+
+std::filesystem::path ArtifactDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "test_artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+int Brightness(Px p) { return (p.r + p.g + p.b) / 3; }
+
+class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterface<const char*> {
+  protected:
+    BoardScreenshot() {
+        renderer = vk::Renderer::CreateOffscreen(540, 960);
+        vk::Sprites::InstallPass(*renderer);
+        auto* screen = vk::CreateObject("GamePlay");
+        align = screen->AddComponent<AlignCamera>();
+        align->AlignCameraWithRatio(cam);
+        auto* settingGo = vk::CreateObject("ThemeSetting", camGo);
+        settingGo->transform.localPosition = {0, 0, 10};
+        setting = settingGo->AddComponent<ThemeSetting>();
+        scenes::ConfigureThemeSetting(*setting);
+        pool = screen->AddComponent<TilePool>();
+        pool->poolTf = vk::CreateObject("Pool", screen);
+        pool->poolTf->transform.localPosition = {0, -100, 0};
+        scenes::ConfigureTilePool(*pool, screen);
+        board = vk::CreateObject("Tiles", screen);
+    }
+    ~BoardScreenshot() override {
+        if (shot) SDL_FreeSurface(shot);
+    }
+
+    template <class T>
+    T* Put(T* tile, int lane, float y, float height) {
+        tile->gameObject()->SetParent(board);
+        tile->OnInit({align->lanes[lane], y, 0}, {align->linePadding, height}, nullptr, 1, lane);
+        tile->cameraTarget = cam;
+        return tile;
+    }
+
+    // World (x, y) to a pixel: 50 pixels per unit, y 0 at the bottom row.
+    Px Pixel(float x, float y) const {
+        vk::Vec2 p = Screen({x, y, 0});
+        return At(shot, static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    std::unique_ptr<vk::Renderer> renderer;
+    AlignCamera* align = nullptr;
+    ThemeSetting* setting = nullptr;
+    TilePool* pool = nullptr;
+    vk::GameObject* board = nullptr;
+    SDL_Surface* shot = nullptr;
+};
+
+TEST_P(BoardScreenshot, ShowsEveryKindOfTile) {
+    const std::string themeName = GetParam();
+    const bool rain = themeName == "Rain";
+    setting->LoadTheme(themeName);
+    pool->CachePoolTileForNewGame(setting->currentTheme.get());
+    const auto& lanes = align->lanes;
+
+    Put(pool->GetTileStart(), 3, 1.6f, 4.8f);
+    Put(pool->GetTileShort(), 0, 7, 4.8f);
+    TileLong* held = Put(pool->GetTileLong(), 1, 2, 9.6f);
+    held->OnTileTap(cam->WorldToScreenPoint({lanes[1], 5, 0}));  // held: fill up to y 7
+    auto* left = Put(pool->GetTileShort(), 0, 13, 4.8f);
+    auto* right = Put(pool->GetTileShort(), 2, 13, 4.8f);
+    left->tileDual = right;
+    right->tileDual = left;
+    Put(pool->GetTileLong(), 3, 9, 9.6f);
+    Put(pool->GetTileWrong(), 2, 6, 4.8f);
+    Frame();
+    renderer->RenderFrame();
+    shot = renderer->ReadPixels();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(renderer->SavePNG((ArtifactDir() / ("board_" + themeName + ".png")).string()));
+
+    // The ground: light in the normal theme, dark in the rain; a lane divider shows on it.
+    Px ground = Pixel(-2.7f, 18.8f);
+    if (rain)
+        EXPECT_LT(Brightness(ground), 90) << ground;
+    else
+        EXPECT_GT(Brightness(ground), 210) << ground;
+    EXPECT_GT(std::abs(Brightness(Pixel(0, 18.8f)) - Brightness(Pixel(0.3f, 18.8f))), 8);
+
+    // Short tiles, the pair's two included, are near black.
+    for (auto [x, y] : {std::pair{lanes[0], 9.4f}, {lanes[0], 15.4f}, {lanes[2], 15.4f}}) {
+        Px p = Pixel(x, y);
+        EXPECT_LT(Brightness(p), 50) << x << "," << y << " " << p;
+    }
+    // The held long tile: bright fill at the bottom, the lighter hold track above it, dark body beside it.
+    Px fill = Pixel(lanes[1] + 0.8f, 3);
+    if (rain)
+        EXPECT_GT(fill.g, fill.r + 60) << fill;
+    else
+        EXPECT_GT(fill.b, fill.r + 60) << fill;
+    Px track = Pixel(lanes[1], 8.5f);
+    Px body = Pixel(lanes[1] + 1.0f, 8.5f);
+    EXPECT_GT(Brightness(track), Brightness(body) + 40) << track << body;
+    EXPECT_LT(Brightness(body), 50) << body;
+
+    // The start tile is coloured and carries a light label.
+    Px start = Pixel(lanes[3] + 0.9f, 2.4f);
+    EXPECT_GT(std::max(start.b, start.g), start.r + 60) << start;
+    int light = 0;
+    for (float x = lanes[3] - 1; x <= lanes[3] + 1; x += 0.04f)
+        for (float y = 3.7f; y <= 4.3f; y += 0.04f)
+            if (Brightness(Pixel(x, y)) > 225) ++light;
+    EXPECT_GT(light, 20);
+
+    // The wrong-tap marker is a see-through red.
+    Px wrong = Pixel(lanes[2], 8.5f);
+    EXPECT_GT(wrong.r, wrong.g + 40) << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, BoardScreenshot, ::testing::Values("Normal", "Rain"));
+
+}  // namespace

@@ -30,6 +30,7 @@ class SoundFxTest : public audiotest::AudioTest {
         vk::CreateObject("MainThread")->AddComponent<MainThread>();
         web = vk::CreateObject("WebRequest")->AddComponent<WebRequest>();
     }
+    ~SoundFxTest() override { SoundFx::isSoundEnabled = true; }  // later tests start a fresh run
 
     // The service as the first scene makes it, with the stored preferences given.
     SoundFx* MakeFx(std::optional<int> sound = {}, std::optional<int> music = {}) {

@@ -17,8 +17,8 @@ class AlignCamera : public vk::BackgroundReceiver, public vk::IPointerDownHandle
     vk::Ref<vk::GameObject> top, bottom, left, right;
     vk::Ref<vk::GameObject> musicLine;
     std::vector<vk::Ref<vk::GameObject>> lines;  // the three dividers, left to right
-    std::vector<float> lanes;                     // lane centres' x, left to right
-    float linePadding = 0;                        // one lane's width
+    std::vector<float> lanes;                    // lane centres' x, left to right
+    float linePadding = 0;                       // one lane's width
     vk::Ref<vk::Camera> boardCamera;
 
     void AlignCameraWithRatio(vk::Camera* camera);

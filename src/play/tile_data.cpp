@@ -25,7 +25,8 @@ vk::GameObject* TileHit(vk::Vec2 screen) {
         auto* s = t->GetComponent<vk::SpriteRenderer>();
         return s ? s->sortingOrder : 0;
     };
-    std::stable_sort(tiles.begin(), tiles.end(), [&](TileData* a, TileData* b) { return order(a) > order(b); });
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [&](TileData* a, TileData* b) { return order(a) > order(b); });
     for (auto c = cameras.rbegin(); c != cameras.rend(); ++c) {
         vk::Vec3 world = (*c)->ScreenToWorldPoint({screen.x, screen.y, 0});
         for (TileData* t : tiles) {
@@ -79,7 +80,8 @@ void TileData::OnPointerUp(vk::PointerEventData& e) {
     OnTileUp();
 }
 
-void TileData::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane_) {
+void TileData::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                      int lane_) {
     transform().SetPosition(position);
     if (sprite) sprite->SetSize(size);
     isTapped = false;

@@ -36,7 +36,8 @@ class TileData : public vk::Component, public vk::IPointerDownHandler, public vk
     void OnPointerUp(vk::PointerEventData& e) override;
 
     virtual void OnTileUp() {}
-    virtual void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane);
+    virtual void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                        int lane);
     virtual void OnTileFinish();
     virtual void OnTileTap(vk::Vec3 screenPoint);
 

@@ -17,7 +17,8 @@ int TileLong::PointsFor(float drawnHeight) {
     return static_cast<int>(std::clamp(n, 1.0f, 10.0f));
 }
 
-void TileLong::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane_) {
+void TileLong::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                      int lane_) {
     TileData::OnInit(position, size, std::move(group), index, lane_);
     ResetFill(size);
     released = false;
@@ -79,7 +80,8 @@ void TileStart::OnTileUp() {
     gameObject()->SetActive(false);
 }
 
-void TileWrong::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane_) {
+void TileWrong::OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                       int lane_) {
     TileData::OnInit(position, size, std::move(group), index, lane_);
     if (animation) animation->Play();
     if (sprite) sprite->SetAlpha(0.5f);

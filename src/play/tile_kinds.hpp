@@ -20,7 +20,8 @@ class TileLong : public TileData {
     float fillOffset = 2;
     bool released = false;
 
-    void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane) override;
+    void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                int lane) override;
     void OnTileTap(vk::Vec3 screenPoint) override;
     void OnTileFinish() override;
     void OnTileUp() override;
@@ -43,5 +44,6 @@ class TileWrong : public TileData {
   public:
     vk::Ref<vk::Animation> animation;  // played when the marker is placed
 
-    void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index, int lane) override;
+    void OnInit(vk::Vec3 position, vk::Vec2 size, std::shared_ptr<NoteGroup> group, int index,
+                int lane) override;
 };

@@ -7,8 +7,10 @@ void TilePool::CachePoolTileForNewGame(GamePlayThemes* theme) {
     if (theme) {
         if (auto* t = theme->GetTileData<TileShort>()) _tileShort = t;
         if (auto* t = theme->GetTileData<TileLong>()) _tileLong = t;
-        if (auto* t = theme->GetTileData<TileWrong>()) _tileWrong = dynamic_cast<TileWrong*>(CreateTile(t, nullptr));
-        if (auto* t = theme->GetTileData<TileStart>()) _tileStart = dynamic_cast<TileStart*>(CreateTile(t, nullptr));
+        if (auto* t = theme->GetTileData<TileWrong>())
+            _tileWrong = dynamic_cast<TileWrong*>(CreateTile(t, nullptr));
+        if (auto* t = theme->GetTileData<TileStart>())
+            _tileStart = dynamic_cast<TileStart*>(CreateTile(t, nullptr));
     }
     for (int i = 0; i < kPreparedPerKind; ++i) {
         CreateTile(_tileShort.get(), &shortQueue);

@@ -47,7 +47,9 @@ vk::TexturePtr Paint(const std::string& key, int w, int h, const Painter& paint)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Rgba c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+            auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)) *
+                          4];
             p[0] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.r) * 255));
             p[1] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.g) * 255));
             p[2] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.b) * 255));
@@ -153,21 +155,24 @@ struct TileStyle {
 };
 
 const TileStyle& NormalStyle() {
-    static const TileStyle s{"Normal",
-                             Hex(0x2B2E35), Hex(0x08090B), Hex(0x4A4F5A, 0.6f),
-                             Hex(0x1F2533), Hex(0x07090D),
-                             Hex(0x9FB4D8, 0.75f), Hex(0x7FD3FF), Hex(0x2F7BEA),
-                             Hex(0x4C9BFF), Hex(0x1C5FD6),
-                             Hex(0xE53935)};
+    static const TileStyle s{"Normal",      Hex(0x2B2E35), Hex(0x08090B),        Hex(0x4A4F5A, 0.6f),
+                             Hex(0x1F2533), Hex(0x07090D), Hex(0x9FB4D8, 0.75f), Hex(0x7FD3FF),
+                             Hex(0x2F7BEA), Hex(0x4C9BFF), Hex(0x1C5FD6),        Hex(0xE53935)};
     return s;
 }
 
 const TileStyle& RainStyle() {
     static const TileStyle s{"Rain",
-                             Hex(0x0B1118, 0.96f), Hex(0x020407, 0.96f), Hex(0x5B86B0, 0.8f),
-                             Hex(0x0E1722, 0.96f), Hex(0x03060A, 0.96f),
-                             Hex(0x6FA8DC, 0.8f), Hex(0x9AF3E4), Hex(0x1FA398),
-                             Hex(0x34C4B4), Hex(0x137F78),
+                             Hex(0x0B1118, 0.96f),
+                             Hex(0x020407, 0.96f),
+                             Hex(0x5B86B0, 0.8f),
+                             Hex(0x0E1722, 0.96f),
+                             Hex(0x03060A, 0.96f),
+                             Hex(0x6FA8DC, 0.8f),
+                             Hex(0x9AF3E4),
+                             Hex(0x1FA398),
+                             Hex(0x34C4B4),
+                             Hex(0x137F78),
                              Hex(0xFF5252)};
     return s;
 }
@@ -185,13 +190,15 @@ vk::SpriteRenderer* TileSprite(vk::GameObject& root, vk::SpritePtr sprite, int o
 }
 
 void BuildShort(vk::GameObject& root, const TileStyle& s) {
-    auto* r = TileSprite(root, BottomSliced(TileBody(s.name + "/Short", s.shortTop, s.shortBottom, s.rim), kTileBorders), 10);
+    auto* r = TileSprite(
+        root, BottomSliced(TileBody(s.name + "/Short", s.shortTop, s.shortBottom, s.rim), kTileBorders), 10);
     root.AddComponent<vk::HitArea>();
     root.AddComponent<TileShort>()->sprite = r;
 }
 
 void BuildLong(vk::GameObject& root, const TileStyle& s) {
-    auto* r = TileSprite(root, BottomSliced(TileBody(s.name + "/Long", s.longTop, s.longBottom, s.rim), kTileBorders), 10);
+    auto* r = TileSprite(
+        root, BottomSliced(TileBody(s.name + "/Long", s.longTop, s.longBottom, s.rim), kTileBorders), 10);
     root.AddComponent<vk::HitArea>();
     auto* tile = root.AddComponent<TileLong>();
     tile->sprite = r;
@@ -206,7 +213,8 @@ void BuildLong(vk::GameObject& root, const TileStyle& s) {
 
     auto* fill = vk::CreateObject("Fill", &root);
     auto* fillR = fill->AddComponent<vk::SpriteRenderer>();
-    fillR->sprite = BottomSliced(TileBody(s.name + "/Fill", s.fillTop, s.fillBottom, Hex(0xFFFFFF, 0.35f)), kTileBorders);
+    fillR->sprite =
+        BottomSliced(TileBody(s.name + "/Fill", s.fillTop, s.fillBottom, Hex(0xFFFFFF, 0.35f)), kTileBorders);
     fillR->drawMode = vk::SpriteDrawMode::Sliced;
     fillR->sortingOrder = 12;
     tile->fill = fillR;
@@ -234,7 +242,11 @@ void BuildLong(vk::GameObject& root, const TileStyle& s) {
 }
 
 void BuildStart(vk::GameObject& root, const TileStyle& s) {
-    auto* r = TileSprite(root, BottomSliced(TileBody(s.name + "/Start", s.startTop, s.startBottom, Hex(0xFFFFFF, 0.4f)), kTileBorders), 10);
+    auto* r =
+        TileSprite(root,
+                   BottomSliced(TileBody(s.name + "/Start", s.startTop, s.startBottom, Hex(0xFFFFFF, 0.4f)),
+                                kTileBorders),
+                   10);
     root.AddComponent<vk::HitArea>();
     root.AddComponent<TileStart>()->sprite = r;
     auto* text = vk::CreateObject("Label", &root);
@@ -247,7 +259,9 @@ void BuildStart(vk::GameObject& root, const TileStyle& s) {
 
 void BuildWrong(vk::GameObject& root, const TileStyle& s) {
     // No hit area: a touch on the marker is a touch on the lane under it.
-    auto* r = TileSprite(root, BottomSliced(TileBody(s.name + "/Wrong", s.wrong, s.wrong, Hex(0xFFFFFF, 0.3f)), kTileBorders), 9);
+    auto* r = TileSprite(
+        root, BottomSliced(TileBody(s.name + "/Wrong", s.wrong, s.wrong, Hex(0xFFFFFF, 0.3f)), kTileBorders),
+        9);
     auto* tile = root.AddComponent<TileWrong>();
     tile->sprite = r;
     auto* anim = root.AddComponent<vk::Animation>();
@@ -264,10 +278,13 @@ std::string TilePath(const TileStyle& s, const char* kind) {
 }
 
 void RegisterTiles(const TileStyle& s) {
-    vk::SceneManager::RegisterTemplate(TilePath(s, "TileShort"), [&s](vk::GameObject& g) { BuildShort(g, s); });
+    vk::SceneManager::RegisterTemplate(TilePath(s, "TileShort"),
+                                       [&s](vk::GameObject& g) { BuildShort(g, s); });
     vk::SceneManager::RegisterTemplate(TilePath(s, "TileLong"), [&s](vk::GameObject& g) { BuildLong(g, s); });
-    vk::SceneManager::RegisterTemplate(TilePath(s, "TileStart"), [&s](vk::GameObject& g) { BuildStart(g, s); });
-    vk::SceneManager::RegisterTemplate(TilePath(s, "TileWrong"), [&s](vk::GameObject& g) { BuildWrong(g, s); });
+    vk::SceneManager::RegisterTemplate(TilePath(s, "TileStart"),
+                                       [&s](vk::GameObject& g) { BuildStart(g, s); });
+    vk::SceneManager::RegisterTemplate(TilePath(s, "TileWrong"),
+                                       [&s](vk::GameObject& g) { BuildWrong(g, s); });
 }
 
 // The theme's tile templates under an inactive holder, so they never show or take touches.
@@ -275,10 +292,12 @@ void AddTileTemplates(vk::GameObject& root, GamePlayThemes& theme, const TileSty
     auto* holder = vk::CreateObject("Tiles", &root);
     holder->SetActive(false);
     for (const char* kind : {"TileShort", "TileLong", "TileWrong", "TileStart"})
-        if (auto* go = vk::Instantiate(TilePath(s, kind), holder)) theme.tileDatas.emplace_back(go->GetComponent<TileData>());
+        if (auto* go = vk::Instantiate(TilePath(s, kind), holder))
+            theme.tileDatas.emplace_back(go->GetComponent<TileData>());
 }
 
-vk::SpriteRenderer* BackgroundSprite(vk::GameObject& root, const char* name, vk::SpritePtr sprite, int order) {
+vk::SpriteRenderer* BackgroundSprite(vk::GameObject& root, const char* name, vk::SpritePtr sprite,
+                                     int order) {
     auto* go = vk::CreateObject(name, &root);
     go->AddComponent<Scale2DObject>();
     auto* r = go->AddComponent<vk::SpriteRenderer>();
@@ -317,8 +336,10 @@ void BuildNormalTheme(vk::GameObject& root) {
 
     auto* crown = vk::CreateObject("EffectCrown", &root);
     crown->AddComponent<Scale2DObject>();
-    Decoration(*crown, "Halo", vk::ProceduralArt::Ring(620, 18), {0, 5.6f, 0}, vk::Color::Hex(0xA98BEA, 0.3f), -14);
-    Decoration(*crown, "Crown", vk::ProceduralArt::Crown(300, 220), {0, 5.6f, 0}, vk::Color::Hex(0x9B7FE0, 0.28f), 0);
+    Decoration(*crown, "Halo", vk::ProceduralArt::Ring(620, 18), {0, 5.6f, 0}, vk::Color::Hex(0xA98BEA, 0.3f),
+               -14);
+    Decoration(*crown, "Crown", vk::ProceduralArt::Crown(300, 220), {0, 5.6f, 0},
+               vk::Color::Hex(0x9B7FE0, 0.28f), 0);
     crown->SetActive(false);
     theme->effectCrown1 = crown;
 
@@ -345,8 +366,10 @@ void BuildRainTheme(vk::GameObject& root) {
     // A slow moonlit glow at the first crown.
     auto* moon = vk::CreateObject("EffectCrown", &root);
     moon->AddComponent<Scale2DObject>();
-    Decoration(*moon, "Glow", vk::ProceduralArt::Circle(700), {0, 6.5f, 0}, vk::Color::Hex(0xCFE3FF, 0.12f), 0);
-    Decoration(*moon, "Halo", vk::ProceduralArt::Ring(760, 12), {0, 6.5f, 0}, vk::Color::Hex(0xCFE3FF, 0.25f), 8);
+    Decoration(*moon, "Glow", vk::ProceduralArt::Circle(700), {0, 6.5f, 0}, vk::Color::Hex(0xCFE3FF, 0.12f),
+               0);
+    Decoration(*moon, "Halo", vk::ProceduralArt::Ring(760, 12), {0, 6.5f, 0}, vk::Color::Hex(0xCFE3FF, 0.25f),
+               8);
     moon->SetActive(false);
     theme->effectCrown1 = moon;
 
@@ -371,8 +394,10 @@ void ConfigureThemeSetting(ThemeSetting& setting) {
 void ConfigureTilePool(TilePool& pool, vk::GameObject* parent) {
     auto* holder = vk::CreateObject("TileTemplates", parent);
     holder->SetActive(false);
-    if (auto* go = vk::Instantiate(TilePath(NormalStyle(), "TileShort"), holder)) pool._tileShort = go->GetComponent<TileData>();
-    if (auto* go = vk::Instantiate(TilePath(NormalStyle(), "TileLong"), holder)) pool._tileLong = go->GetComponent<TileData>();
+    if (auto* go = vk::Instantiate(TilePath(NormalStyle(), "TileShort"), holder))
+        pool._tileShort = go->GetComponent<TileData>();
+    if (auto* go = vk::Instantiate(TilePath(NormalStyle(), "TileLong"), holder))
+        pool._tileLong = go->GetComponent<TileData>();
 }
 
 }  // namespace scenes

@@ -8,9 +8,9 @@
 
 #include "../platform/render/render_test_util.hpp"
 #include "board_fixture.hpp"
+#include "platform/render/renderer.hpp"
 #include "play/align_camera.hpp"
 #include "play/tile_pool.hpp"
-#include "platform/render/renderer.hpp"
 
 using rendertest::At;
 using rendertest::Px;
@@ -25,7 +25,9 @@ std::filesystem::path ArtifactDir() {
     return dir;
 }
 
-int Brightness(Px p) { return (p.r + p.g + p.b) / 3; }
+int Brightness(Px p) {
+    return (p.r + p.g + p.b) / 3;
+}
 
 class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterface<const char*> {
   protected:

@@ -42,8 +42,8 @@ TEST_F(ThemesTest, UnknownNamesFallBackToTheDefaultWithAWarning) {
         bool warned;
     };
     const Case cases[] = {
-        {"Normal", false}, {"Snow", true}, {"../Rain", true}, {"Rain/../Normal", true},
-        {"/etc/passwd", true}, {"rain", true},
+        {"Normal", false},        {"Snow", true},        {"../Rain", true},
+        {"Rain/../Normal", true}, {"/etc/passwd", true}, {"rain", true},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -202,9 +202,11 @@ TEST_F(ThemesTest, OtherLevelsChangeNothingInEitherTheme) {
         for (auto* r : root->GetComponentsInChildren<vk::SpriteRenderer>(true)) alphas.push_back(r->alpha());
         for (int level : {2, 3, 5, 6}) GUIStartInGame::OnStarChange.Raise(level);
         Frames(300);
-        for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->activeSelf(), before[i]) << name << " " << all[i]->name;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i]->activeSelf(), before[i]) << name << " " << all[i]->name;
         std::size_t i = 0;
-        for (auto* r : root->GetComponentsInChildren<vk::SpriteRenderer>(true)) EXPECT_FLOAT_EQ(r->alpha(), alphas[i++]) << name;
+        for (auto* r : root->GetComponentsInChildren<vk::SpriteRenderer>(true))
+            EXPECT_FLOAT_EQ(r->alpha(), alphas[i++]) << name;
         vk::DestroyImmediate(root);
     }
 }

@@ -26,7 +26,9 @@ class TilePoolTest : public BoardFixture {
         for (auto* root : engine.scenes().activeScene()->GetRootGameObjects())
             for (auto* t : root->GetComponentsInChildren<TileData>(true)) {
                 if (t == sceneShort || t == sceneLong) continue;
-                if (shortKind ? dynamic_cast<TileShort*>(t) != nullptr : dynamic_cast<TileLong*>(t) != nullptr) ++n;
+                if (shortKind ? dynamic_cast<TileShort*>(t) != nullptr
+                              : dynamic_cast<TileLong*>(t) != nullptr)
+                    ++n;
             }
         return n;
     }

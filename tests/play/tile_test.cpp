@@ -12,7 +12,8 @@ namespace {
 class TileTest : public BoardFixture {
   protected:
     TileTest() {
-        TileData::OnTileTapped.Join([this](TileData* t) { events.push_back("tapped:" + std::to_string(t->note_index)); });
+        TileData::OnTileTapped.Join(
+            [this](TileData* t) { events.push_back("tapped:" + std::to_string(t->note_index)); });
         TileData::OnTileFinished.Join(
             [this](TileData* t) { events.push_back("finished:" + std::to_string(t->note_index)); });
         TileData::OnTileStartUp.Join([this] { events.push_back("startup"); });

@@ -5,6 +5,7 @@
 
 #include "platform/engine/random.hpp"
 #include "play/game_play_ctrl.hpp"
+#include "play/tile_data.hpp"
 
 namespace {
 float LoopSpeed() {
@@ -24,10 +25,12 @@ void SoundFontPlayer::Awake() {
         voice->SetLoop(false);
         aus.push_back(voice);
     }
+    TileData::OnTileTapped.Join(this, &SoundFontPlayer::PlayTileNotes);
     GamePlayCtrl::OnNoteParsed.Join(this, &SoundFontPlayer::LoadNoteClips);
 }
 
 void SoundFontPlayer::OnDestroy() {
+    TileData::OnTileTapped.Leave(this, &SoundFontPlayer::PlayTileNotes);
     GamePlayCtrl::OnNoteParsed.Leave(this, &SoundFontPlayer::LoadNoteClips);
 }
 
@@ -40,6 +43,10 @@ void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
             dic_clip.emplace(note->pitch, vk::LoadClipResource("Piano/" + std::to_string(note->pitch)));
         }
     }
+}
+
+void SoundFontPlayer::PlayTileNotes(TileData* tile) {
+    if (tile && tile->noteData) PlayGroupNotes(*tile->noteData);
 }
 
 void SoundFontPlayer::PlayGroupNotes(const NoteGroup& group) {

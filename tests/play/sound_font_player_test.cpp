@@ -7,6 +7,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/engine/random.hpp"
 #include "play/game_play_ctrl.hpp"
+#include "play/tile_data.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ int FirstSound(const std::vector<float>& stereo) {
 }
 
 class SoundFontPlayerTest : public vktest::EngineTest {
-protected:
+  protected:
     SoundFontPlayerTest() {
         vk::AudioSystem::Stop();
         vk::AudioSystem::StartNull();
@@ -75,7 +76,7 @@ TEST_F(SoundFontPlayerTest, BuildsSixteenIdleVoicesAsNamedChildren) {
 
 TEST_F(SoundFontPlayerTest, LoadsEachPitchOncePerSongAndDropsTheLastSong) {
     NoteGroupList song{Group(0, {Note(60, 0), Note(64, 0)}), Group(1, {Note(60, 1)}),
-                       Group(2, {})};  // a silent twin
+                       Group(2, {})};                   // a silent twin
     auto backing = std::make_shared<NoteGroup>(false);  // no notes list at all
     song.push_back(backing);
     GamePlayCtrl::OnNoteParsed.Raise(song);
@@ -155,11 +156,25 @@ TEST_F(SoundFontPlayerTest, ASeventeenthNoteCutsARandomVoice) {
     EXPECT_GT(cut.size(), 1u);  // not always the same voice
 }
 
+TEST_F(SoundFontPlayerTest, ATileTapSoundsItsGroupAndNothingWithoutOne) {
+    GamePlayCtrl::OnNoteParsed.Raise({Group(0, {Note(60, 0), Note(64, 0)})});
+    auto* tile = vk::CreateObject("tile")->AddComponent<TileData>();
+    TileData::OnTileTapped.Raise(tile);  // no group, as on the start tile
+    EXPECT_EQ(PlayingCount(), 0);
+    tile->noteData = Group(0, {Note(60, 0), Note(64, 0)});
+    TileData::OnTileTapped.Raise(tile);
+    EXPECT_EQ(PlayingCount(), 2);
+    EXPECT_EQ(player->aus[0]->clip(), player->dic_clip.at(60));
+    EXPECT_EQ(player->aus[1]->clip(), player->dic_clip.at(64));
+}
+
 TEST_F(SoundFontPlayerTest, LeavesTheEventsWhenDestroyed) {
-    auto before = GamePlayCtrl::OnNoteParsed.Count();
+    auto parsed = GamePlayCtrl::OnNoteParsed.Count();
+    auto tapped = TileData::OnTileTapped.Count();
     vk::DestroyImmediate(player->gameObject());
     Frame();
-    EXPECT_EQ(GamePlayCtrl::OnNoteParsed.Count(), before - 1);
+    EXPECT_EQ(GamePlayCtrl::OnNoteParsed.Count(), parsed - 1);
+    EXPECT_EQ(TileData::OnTileTapped.Count(), tapped - 1);
 }
 
 }  // namespace

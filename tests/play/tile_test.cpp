@@ -90,6 +90,41 @@ TEST_F(TileTest, CanHitRuleDecidesWhetherAPressCounts) {
     EXPECT_EQ(events, (std::vector<std::string>{"tapped:3", "finished:3"}));
 }
 
+// The board's rule: only the lowest untapped tile, or its pair partner, takes a press.
+TEST_F(TileTest, UnderTheBoardsRuleTilesAreTakenLowestFirstAndPairsInEitherOrder) {
+    std::vector<TileData*> board;
+    auto rule = [&board](TileData* tile) {
+        for (TileData* f : board)
+            if (!f->isTapped) return f->note_index == tile->note_index || f->tileDual == tile;
+        return false;
+    };
+    auto* first = Place<TileShort>("TileShort", -4.05f, 2, 4.8f, 1);
+    auto* pairA = Place<TileShort>("TileShort", -4.05f, 8, 4.8f, 2);
+    auto* pairB = Place<TileShort>("TileShort", 1.35f, 8, 4.8f, 3);
+    auto* last = Place<TileShort>("TileShort", -1.35f, 14, 4.8f, 4);
+    pairA->tileDual = pairB;
+    pairB->tileDual = pairA;
+    board = {first, pairA, pairB, last};
+    for (TileData* t : board) t->CanHit = rule;
+
+    struct Step {
+        TileData* pressed;
+        float y;
+        bool taken;
+    };
+    const Step steps[] = {
+        {last, 16, false}, {pairB, 10, false}, {first, 4, true}, {last, 16, false},
+        {pairB, 10, true}, {pairA, 10, true},  {last, 16, true},
+    };
+    for (const Step& s : steps) {
+        events.clear();
+        Press({s.pressed->transform().position().x, s.y, 0});
+        Release({s.pressed->transform().position().x, s.y, 0});
+        EXPECT_EQ(s.pressed->isTapped, s.taken) << s.pressed->note_index;
+        EXPECT_EQ(events.size(), s.taken ? 2u : 0u) << s.pressed->note_index;
+    }
+}
+
 TEST_F(TileTest, LongTileHeldToItsTopFinishesOnce) {
     auto* t = Place<TileLong>("TileLong", 0, 2, 14.4f, 7);
     ASSERT_TRUE(t->fill && t->tail && t->anchor && t->scoreTM);

@@ -8,12 +8,15 @@
 #include "core/remote_config.hpp"
 #include "core/screen_transition.hpp"
 #include "core/user_data_helper.hpp"
+#include "core/web_request.hpp"
 #include "core/x_loader.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/graphic.hpp"
+#include "play/sound_fx.hpp"
 #include "scenes/board_templates.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
@@ -79,6 +82,13 @@ void BuildInit(vk::Scene&) {
     auto* hub = vk::CreateObject("GameServices")->AddComponent<GameServices>();
     hub->songTxt = vk::LoadResourceText("Configs/songdata_global.txt").value_or("");
     hub->embedData = EmbeddedSongs();
+    vk::CreateObject("WebRequest")->AddComponent<WebRequest>();
+    auto* soundGo = vk::CreateObject("SoundFx");
+    auto* soundFx = soundGo->AddComponent<SoundFx>();
+    soundFx->sourceFx = vk::CreateObject("Fx", soundGo)->AddComponent<vk::AudioSource>();
+    soundFx->sourceBG = vk::CreateObject("BG", soundGo)->AddComponent<vk::AudioSource>();
+    soundFx->missTile = vk::LoadClipResource("Sounds/miss");
+    soundFx->bgSong = vk::LoadClipResource("Sounds/menu");
 
     // The fade layer over everything, clear at first.
     auto* fadeCanvas = MakeCanvas("TransitionCanvas", 1000);

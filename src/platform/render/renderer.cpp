@@ -237,8 +237,11 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     if (q.texture && !(whole(texels.x) && whole(texels.y) && whole(texels.width) && whole(texels.height)))
         return false;
     if (clippedOut_) return true;
-    SDL_FRect dst{std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
-                  std::fabs(bottomRight.x - topLeft.x), std::fabs(bottomRight.y - topLeft.y)};
+    // Both edges snap to whole pixels and the size comes from them, so slices
+    // that share an edge share a pixel column: no gaps inside stretched sprites.
+    float x0 = std::round(std::min(topLeft.x, bottomRight.x)), x1 = std::round(std::max(topLeft.x, bottomRight.x));
+    float y0 = std::round(std::min(topLeft.y, bottomRight.y)), y1 = std::round(std::max(topLeft.y, bottomRight.y));
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0 || texels.width <= 0 || texels.height <= 0) return true;
     SDL_Color c = ToSDL(q.color);
     if (!q.texture) {

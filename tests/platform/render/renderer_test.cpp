@@ -158,6 +158,24 @@ TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesMiddle) {
     }
 }
 
+TEST_F(RendererTest, NineSliceAtAFractionalPlaceLeavesNoGapBetweenSlices) {
+    std::vector<std::uint8_t> px(6 * 6 * 4, 255);  // all white
+    auto tex = vk::Texture::FromRGBA(6, 6, px.data());
+    tex->smooth = false;
+    // Slice edges land on x.4 and x.6: rounded apart, they would open a column.
+    for (float offset : {0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = tex.get();
+            q.rect = {0, 0, 70.3f, 30.3f};
+            q.transform = vk::Mat2D::TRS({10 + offset, 10 + offset}, 0, {1, 1});
+            g.DrawNineSlice(q, {2, 2, 2, 2}, 2.7f);
+        });
+        for (int x = 12; x < 78; ++x) ASSERT_EQ(P(x, 25), (Px{255, 255, 255, 255})) << "x " << x << " at +" << offset;
+        for (int y = 12; y < 38; ++y) ASSERT_EQ(P(40, y), (Px{255, 255, 255, 255})) << "y " << y << " at +" << offset;
+    }
+}
+
 TEST_F(RendererTest, NestedClipsIntersectAndPopRestores) {
     Render([](vk::Renderer& g) {
         vk::Quad q;

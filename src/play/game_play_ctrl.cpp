@@ -116,6 +116,11 @@ void GamePlayCtrl::SpawnStartTile() {
     float line = alignCamera->musicLine ? alignCamera->musicLine->transform.position().y : 0.0f;
     start->OnInit(vk::Vec3(LaneX(currentLane), line - tileHeight * 0.5f, 0),
                   vk::Vec2(alignCamera->linePadding, tileHeight), nullptr, nextGroupIndex, currentLane);
+    // Nobody is there to lift a finger off the start tile: press and release it as a player would.
+    if (autoPlay) {
+        start->OnTileTap(start->transform().position());
+        start->OnTileUp();
+    }
 }
 
 // ---------------------------------------------------------------- the frame

@@ -224,8 +224,14 @@ TEST_F(BoardTest, AfterAMissTheCameraSettlesOnTheTileAndOnlyThenATapResumes) {
 
 TEST_F(BoardTest, EachLoopRestartsAtHeightZeroFasterUpToThreeTimes) {
     ctrl->autoPlay = true;
+    int taps = 0;
+    auto token = TileData::OnTileTapped.Join([&](TileData* t) { taps += t == StartTile() ? 1 : 0; });
     StartSong(EvenSong(6, 0.25f, 0.25f));
-    ReleaseStartTile();
+    TileData::OnTileTapped.Leave(token);
+    // Autoplay presses and releases the start tile itself.
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+    EXPECT_FALSE(StartTile()->gameObject()->activeSelf());
     // A loop shows as the camera jumping back down.
     std::vector<float> speeds;
     float previousY = Camera()->transform().position().y;

@@ -8,6 +8,7 @@ trap 'rm -rf "$dir"' EXIT
     echo "run failed"; exit 1; }
 menu=$(grep -n -- '-----> Finished load Menu: ' "$dir/log.txt" | head -1 | cut -d: -f1)
 [ -n "$menu" ] || { echo "menu never finished loading"; cat "$dir/log.txt"; exit 1; }
-hub=$(grep -n 'GameServices' "$dir/log.txt" | head -1 | cut -d: -f1)
+# The hub is the first service: its catalogue load names the address.
+hub=$(grep -n -- '-----> Songlist: ' "$dir/log.txt" | head -1 | cut -d: -f1)
 [ -n "$hub" ] && [ "$hub" -gt "$menu" ] || { echo "services did not start after the menu"; cat "$dir/log.txt"; exit 1; }
 echo ok

@@ -109,7 +109,8 @@ void Engine::RunFrame() {
 
     // First-frame hooks of components that are ready for them.
     if (!pendingStart_.empty()) {
-        std::vector<Component*> list;
+        // Swapped with a kept buffer: components that stay inactive wait here every frame, without an allocation.
+        std::vector<Component*>& list = startScratch_;
         list.swap(pendingStart_);
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
@@ -121,6 +122,7 @@ void Engine::RunFrame() {
                 pendingStart_.push_back(c);
             }
         }
+        list.clear();
     }
 
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {

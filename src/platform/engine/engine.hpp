@@ -130,6 +130,7 @@ private:
 
     std::vector<Component*> components_;  // registration order
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startScratch_;
     std::vector<Component*> pendingWake_;
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<GameObject>> graveObjects_;

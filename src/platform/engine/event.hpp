@@ -63,7 +63,22 @@ public:
 
     void Raise(Args... args) const {
         if (listeners_.empty()) return;
-        auto snapshot = listeners_;
+        // The outermost raise snapshots into a kept buffer, so raising allocates nothing once warm;
+        // a raise from inside a listener takes its own copy.
+        std::vector<std::shared_ptr<Listener>> local;
+        bool outer = !raising_;
+        auto& snapshot = outer ? scratch_ : local;
+        snapshot = listeners_;
+        struct Done {
+            const Event* e;
+            bool outer;
+            ~Done() {
+                if (!outer) return;
+                e->scratch_.clear();
+                e->raising_ = false;
+            }
+        } done{this, outer};
+        if (outer) raising_ = true;
         for (auto& l : snapshot) {
             if (l->hasOwner && !l->owner->alive) continue;
             l->fn(args...);
@@ -107,6 +122,8 @@ private:
     }
 
     std::vector<std::shared_ptr<Listener>> listeners_;
+    mutable std::vector<std::shared_ptr<Listener>> scratch_;
+    mutable bool raising_ = false;
     ListenerToken nextToken_ = 0;
 };
 

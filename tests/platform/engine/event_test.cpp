@@ -1,10 +1,12 @@
+#include "platform/engine/event.hpp"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
-#include "platform/engine/event.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -12,13 +14,13 @@ namespace {
 std::vector<std::string> g_heard;
 
 class Listener : public vk::Component {
-public:
+  public:
     std::string tag;
     void Hear(int v) { g_heard.push_back(tag + std::to_string(v)); }
 };
 
 class EventTest : public vktest::EngineTest {
-protected:
+  protected:
     EventTest() { g_heard.clear(); }
     Listener* Make(const std::string& tag) {
         auto* l = vk::CreateObject(tag)->AddComponent<Listener>();
@@ -74,6 +76,37 @@ TEST_F(EventTest, DestroyedOwnerIsNeverCalledEvenMidRaise) {
     Frame();
     ev.Raise(2);  // the freed listener's entry is skipped, not touched
     EXPECT_TRUE(g_heard.empty());
+}
+
+TEST_F(EventTest, ARaiseFromInsideAListenerSeesItsOwnSnapshot) {
+    int depth = 0;
+    vk::ListenerToken late = 0;
+    ev.Join([&](int v) {
+        g_heard.push_back("outer" + std::to_string(v));
+        if (v == 1) {
+            late = ev.Join([&](int w) { g_heard.push_back("late" + std::to_string(w)); });
+            ++depth;
+            ev.Raise(2);  // hears the listener that just joined
+            --depth;
+        }
+    });
+    ev.Join([&](int v) { g_heard.push_back("tail" + std::to_string(v)); });
+    ev.Raise(1);
+    // The outer raise kept its own list: no "late1", and its tail still ran after the inner one.
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"outer1", "outer2", "tail2", "late2", "tail1"}));
+    EXPECT_EQ(depth, 0);
+}
+
+TEST_F(EventTest, ARaiseHoldsNoListenerOnceItEnds) {
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    vk::ListenerToken token = 0;
+    token = ev.Join([held, &token, this](int) { ev.Leave(token); });  // leaves while raised
+    held.reset();
+    ev.Raise(1);
+    EXPECT_TRUE(watch.expired());  // the snapshot let go of it too
+    ev.Raise(2);
+    EXPECT_TRUE(ev.empty());
 }
 
 TEST_F(EventTest, PlainClassesAndTokensWork) {

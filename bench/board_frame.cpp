@@ -1,0 +1,108 @@
+// One frame of the board during play: spawning ahead, autoplay taps with
+// their piano notes, recycling, the camera. A dense piano song (a tile every
+// 1/16 s, a pair for every short note) keeps the pool busy. Reports the heap
+// allocations per frame once the pool is warm.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/audio/audio_system.hpp"
+#include "platform/data/files.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/render/display.hpp"
+#include "play/game_play_ctrl.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// Counting every allocation of the process; the pair below hands out and frees malloc memory.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+void PutVar(std::vector<std::uint8_t>& out, unsigned v) {
+    std::uint8_t g[5];
+    int n = 0;
+    do {
+        g[n++] = v & 0x7F;
+        v >>= 7;
+    } while (v);
+    while (n > 1) out.push_back(g[--n] | 0x80);
+    out.push_back(g[0]);
+}
+
+// 480 ticks a quarter at 120 bpm; a note every 30 ticks, every other one short enough for a twin.
+std::vector<std::uint8_t> DenseSong(int notes) {
+    std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    for (int i = 0; i < notes; ++i) {
+        auto key = static_cast<std::uint8_t>(48 + (i * 7) % 25);
+        unsigned length = i % 2 ? 20 : 30;
+        PutVar(track, 0);
+        track.insert(track.end(), {0x90, key, 90});
+        PutVar(track, length);
+        track.insert(track.end(), {0x80, key, 0});
+        if (length < 30) {
+            PutVar(track, 30 - length);
+            track.insert(track.end(), {0xFF, 0x01, 0x00});  // an empty text event to fill the gap
+        }
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
+    Put16(out, 480);
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(track.size() >> s));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+void BM_BoardFrame(benchmark::State& state) {
+    vk::Engine engine(std::make_unique<vk::ManualClock>());
+    vk::SetDataDir(std::filesystem::temp_directory_path() / "velkari_bench_board");
+    vk::Display::SetSize(540, 960);
+    vk::AudioSystem::StartNull(true);
+    scenes::RegisterAll();
+    vk::Scene* scene = engine.scenes().LoadSceneNow("GamePlay");
+    for (vk::GameObject* root : scene->GetRootGameObjects())
+        if (auto* overlay = root->FindChild("LoadSongFile")) overlay->SetActive(false);
+    GamePlayCtrl* ctrl = GamePlayCtrl::instance.get();
+    ctrl->autoPlay = true;
+    ctrl->OnInitMidiFile(DenseSong(4000), 48, true);
+    ctrl->OnGamePlayStart();
+    for (int i = 0; i < 600; ++i) engine.Step(1.0 / 60);  // warm the pool and the voices
+
+    long before = gAllocations.load();
+    for (auto _ : state) engine.Step(1.0 / 60);
+    long allocations = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["tiles"] = static_cast<double>(ctrl->activeTiles.size());
+    state.counters["loop_speed"] = ctrl->speedAddToLoop;
+    vk::AudioSystem::Stop();
+}
+BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -56,8 +56,7 @@ void TileLabel::Refresh() {
     renderer_->color = color;
     renderer_->sortingOrder = sortingOrder;
     if (text_.empty()) {
-        renderer_->sprite = nullptr;
-        renderer_->SetEnabled(false);
+        renderer_->SetEnabled(false);  // the sprite stays for the next text
         return;
     }
     auto tex = LabelTexture(text_);
@@ -66,7 +65,14 @@ void TileLabel::Refresh() {
         return;
     }
     float ppu = static_cast<float>(tex->height()) / lineHeight;
-    renderer_->sprite = vk::MakeSprite(tex, {0.5f, 0.5f}, ppu);
+    // Recycled tiles show their points again and again: reshape the label's own sprite instead of making one.
+    if (renderer_->sprite && renderer_->sprite.use_count() == 1) {
+        renderer_->sprite->texture = tex;
+        renderer_->sprite->rect = {};
+        renderer_->sprite->pixelsPerUnit = ppu;
+    } else {
+        renderer_->sprite = vk::MakeSprite(tex, {0.5f, 0.5f}, ppu);
+    }
     renderer_->SetSize(renderer_->sprite->size());
     renderer_->SetEnabled(true);
 }

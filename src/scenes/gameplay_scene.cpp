@@ -35,7 +35,6 @@ constexpr float kMusicLineY = -kOrthoSize + 4.8f;
 // Idle tiles wait far to the side of the board.
 constexpr float kPoolX = 1000.0f;
 constexpr vk::Color kBoardColor = vk::Color::Hex(0x12141f);
-constexpr vk::Color kLineColor = vk::Color::Hex(0xffffff, 0.18f);
 constexpr vk::Color kMusicLineColor = vk::Color::Hex(0x4fc3f7, 0.8f);
 
 vk::GameObject* Marker(const std::string& name, vk::GameObject* parent) {
@@ -144,9 +143,8 @@ void BuildGamePlay(vk::Scene&) {
     align->left = Marker("Left", cameraGo);
     align->right = Marker("Right", cameraGo);
     for (int k = 0; k < 3; ++k) {
-        auto* line = Marker("Line" + std::to_string(k), cameraGo);
-        Bar(line, {0.04f, kOrthoSize * 2}, kLineColor, 5);
-        align->lines.push_back(line);
+        // The theme's background draws the lane lines; these only mark them.
+        align->lines.push_back(Marker("Line" + std::to_string(k), cameraGo));
     }
     auto* musicLine = Marker("MusicLine", cameraGo);
     musicLine->transform.localPosition = {0, kMusicLineY, 0};

@@ -19,8 +19,17 @@ using ListenerToken = std::uint64_t;
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
+
+    Event() = default;
+    // A copy takes the listeners, not a raise that may be under way.
+    Event(const Event& o) : listeners_(o.listeners_), nextToken_(o.nextToken_) {}
+    Event& operator=(const Event& o) {
+        listeners_ = o.listeners_;
+        nextToken_ = o.nextToken_;
+        return *this;
+    }
 
     // A listener with no owner; leave it by its token.
     ListenerToken Join(Handler fn) { return Add(nullptr, {}, std::move(fn)); }
@@ -90,7 +99,7 @@ public:
     bool empty() const { return listeners_.empty(); }
     void Clear() { listeners_.clear(); }
 
-private:
+  private:
     struct Listener {
         ListenerToken token;
         bool hasOwner;

@@ -14,7 +14,7 @@
 class TileData;
 
 class SoundFontPlayer : public vk::Component {
-public:
+  public:
     int maxPool = 16;
     std::vector<vk::AudioSource*> aus;  // children of this object, in pool order
     // Per song; an entry without a clip is a pitch that has no sample.
@@ -28,6 +28,6 @@ public:
     // The notes of one group, as a tap on its tile plays them.
     void PlayGroupNotes(const NoteGroup& group);
 
-private:
+  private:
     void PlayNote(int note, float volume, float delay);
 };

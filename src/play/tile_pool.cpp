@@ -3,6 +3,24 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene.hpp"
 
+void TileQueue::push_back(value_type v) {
+    if (count_ == ring_.size()) {
+        std::vector<value_type> bigger(ring_.empty() ? 16 : ring_.size() * 2);
+        for (std::size_t i = 0; i < count_; ++i) bigger[i] = std::move((*this)[i]);
+        ring_ = std::move(bigger);
+        head_ = 0;
+    }
+    ring_[(head_ + count_) % ring_.size()] = std::move(v);
+    ++count_;
+}
+
+void TileQueue::pop_front() {
+    if (count_ == 0) return;
+    ring_[head_].reset();
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+}
+
 void TilePool::CachePoolTileForNewGame(GamePlayThemes* theme) {
     if (theme) {
         if (auto* t = theme->GetTileData<TileShort>()) _tileShort = t;
@@ -18,7 +36,7 @@ void TilePool::CachePoolTileForNewGame(GamePlayThemes* theme) {
     }
 }
 
-TileData* TilePool::CreateTile(TileData* tileTemplate, std::deque<vk::Ref<TileData>>* queue) {
+TileData* TilePool::CreateTile(TileData* tileTemplate, TileQueue* queue) {
     if (!tileTemplate) {
         vk::Log::Error("TilePool: no template for a tile");
         return nullptr;
@@ -32,7 +50,7 @@ TileData* TilePool::CreateTile(TileData* tileTemplate, std::deque<vk::Ref<TileDa
     return tile;
 }
 
-TileData* TilePool::Take(std::deque<vk::Ref<TileData>>& queue, TileData* tileTemplate) {
+TileData* TilePool::Take(TileQueue& queue, TileData* tileTemplate) {
     // Tiles destroyed with their scene leave dead handles behind.
     while (!queue.empty() && !queue.front()) queue.pop_front();
     if (queue.empty()) CreateTile(tileTemplate, &queue);

@@ -149,4 +149,26 @@ TEST_F(TilePoolTest, ThemeWithoutSomeKindsKeepsTheScenesOwn) {
     EXPECT_EQ(pool->shortQueue.size(), 14u);
 }
 
+TEST_F(TilePoolTest, TileQueueKeepsOrderAcrossWrapsAndGrowth) {
+    std::vector<vk::Ref<TileData>> tiles;
+    for (int i = 0; i < 40; ++i) tiles.push_back(vk::CreateObject("t")->AddComponent<TileShort>());
+    TileQueue q;
+    std::size_t next = 0, taken = 0;
+    // Push ahead, pop behind: the ring wraps many times and grows twice.
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 8; ++i) q.push_back(tiles[next++ % tiles.size()]);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(q.front().get(), tiles[taken++ % tiles.size()].get());
+            q.pop_front();
+        }
+    }
+    EXPECT_EQ(q.size(), 25u);
+    std::size_t k = taken;
+    for (auto& t : q) EXPECT_EQ(t.get(), tiles[k++ % tiles.size()].get());
+    EXPECT_EQ(q.back().get(), tiles[(next - 1) % tiles.size()].get());
+    while (!q.empty()) q.pop_front();
+    q.pop_front();  // popping an empty queue does nothing
+    EXPECT_TRUE(q.empty());
+}
+
 }  // namespace

@@ -184,6 +184,26 @@ vk::Vec3 WithY(vk::Vec3 v, float y) {
     v.y = y;
     return v;
 }
+
+// Fades the backdrop from one alpha to another. False, with the callback run
+// at once, when there is no panel to animate.
+bool FadeBackdrop(const vk::Ref<vk::CanvasGroup>& background, float from, float to, float duration,
+                  const vk::Ref<vk::CanvasGroup>& panel, std::function<void()>& callback) {
+    if (background) {
+        background->alpha = from;
+        vk::Tweens::Fade(*background, to, duration).SetUpdate(true);
+    }
+    if (panel) return true;
+    if (callback) callback();
+    return false;
+}
+
+// Back to the resting look, with no tween left running.
+void RestBackdrop(const vk::Ref<vk::CanvasGroup>& background, float alpha) {
+    if (!background) return;
+    vk::Tweens::Kill(background.get());
+    background->alpha = alpha;
+}
 }  // namespace
 
 void BotToTopAnimation::Awake() {
@@ -192,14 +212,7 @@ void BotToTopAnimation::Awake() {
 }
 
 void BotToTopAnimation::Show(std::function<void()> callback) {
-    if (Background) {
-        Background->alpha = 0;
-        vk::Tweens::Fade(*Background, backgroundAlpha, duration).SetUpdate(true);
-    }
-    if (!Panel) {
-        if (callback) callback();
-        return;
-    }
+    if (!FadeBackdrop(Background, 0, backgroundAlpha, duration, Panel, callback)) return;
     vk::Transform& t = Panel->transform();
     t.localPosition = WithY(panelPosition, panelPosition.y - kShowDrop);
     vk::Tween move =
@@ -208,14 +221,7 @@ void BotToTopAnimation::Show(std::function<void()> callback) {
 }
 
 void BotToTopAnimation::Hide(std::function<void()> callback) {
-    if (Background) {
-        Background->alpha = backgroundAlpha;
-        vk::Tweens::Fade(*Background, 0, duration).SetUpdate(true);
-    }
-    if (!Panel) {
-        if (callback) callback();
-        return;
-    }
+    if (!FadeBackdrop(Background, backgroundAlpha, 0, duration, Panel, callback)) return;
     vk::Transform& t = Panel->transform();
     t.localPosition = panelPosition;
     vk::Tween move = vk::Tweens::LocalMoveY(t, panelPosition.y - kHideDrop, duration)
@@ -225,10 +231,7 @@ void BotToTopAnimation::Hide(std::function<void()> callback) {
 }
 
 void BotToTopAnimation::Stop() {
-    if (Background) {
-        vk::Tweens::Kill(Background.get());
-        Background->alpha = backgroundAlpha;
-    }
+    RestBackdrop(Background, backgroundAlpha);
     if (Panel) {
         vk::Tweens::Kill(&Panel->transform());
         Panel->transform().localPosition = panelPosition;
@@ -241,14 +244,7 @@ void ZoomAnimation::Awake() {
 }
 
 void ZoomAnimation::Show(std::function<void()> callback) {
-    if (Background) {
-        Background->alpha = 0;
-        vk::Tweens::Fade(*Background, backgroundAlpha, duration).SetUpdate(true);
-    }
-    if (!Panel) {
-        if (callback) callback();
-        return;
-    }
+    if (!FadeBackdrop(Background, 0, backgroundAlpha, duration, Panel, callback)) return;
     vk::Transform& t = Panel->transform();
     t.localScale = vk::Vec3{0, 0, 0};
     vk::Tweens::Scale(t, vk::Vec3{1, 1, 1}, 0.8f * duration).SetEase(vk::Ease::OutBack).SetUpdate(true);
@@ -258,14 +254,7 @@ void ZoomAnimation::Show(std::function<void()> callback) {
 }
 
 void ZoomAnimation::Hide(std::function<void()> callback) {
-    if (Background) {
-        Background->alpha = backgroundAlpha;
-        vk::Tweens::Fade(*Background, 0, duration).SetUpdate(true);
-    }
-    if (!Panel) {
-        if (callback) callback();
-        return;
-    }
+    if (!FadeBackdrop(Background, backgroundAlpha, 0, duration, Panel, callback)) return;
     vk::Transform& t = Panel->transform();
     t.localScale = vk::Vec3{1, 1, 1};
     vk::Tweens::Scale(t, vk::Vec3{0, 0, 0}, 0.8f * duration).SetEase(vk::Ease::InBack).SetUpdate(true);
@@ -275,10 +264,7 @@ void ZoomAnimation::Hide(std::function<void()> callback) {
 }
 
 void ZoomAnimation::Stop() {
-    if (Background) {
-        vk::Tweens::Kill(Background.get());
-        Background->alpha = backgroundAlpha;
-    }
+    RestBackdrop(Background, backgroundAlpha);
     if (Panel) {
         vk::Tweens::Kill(&Panel->transform());
         vk::Tweens::Kill(Panel.get());

@@ -15,6 +15,7 @@
 #include "platform/data/files.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/loopback_server.hpp"
+#include "support/http_server.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -31,25 +32,7 @@ std::string AsText(const vk::Bytes& b) {
     return std::string(b.begin(), b.end());
 }
 
-// A port that refuses connections: bound, never listening.
-class RefusingPort {
-  public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    int port = 0;
-
-  private:
-    int fd_ = -1;
-};
+using vktest::RefusingPort;
 
 // What one request reported.
 struct Outcome {

@@ -13,6 +13,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/net/loopback_server.hpp"
+#include "support/http_server.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -20,26 +21,7 @@ namespace {
 using vk::HttpOutcome;
 using vk::HttpRequest;
 
-// A port that refuses connections: bound, never listening.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
+using vktest::RefusingPort;
 
 const std::string kHello = "hello there";
 

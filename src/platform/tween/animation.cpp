@@ -1,5 +1,6 @@
 #include "platform/tween/animation.hpp"
 
+#include <cmath>
 #include <map>
 
 #include "platform/engine/engine.hpp"
@@ -106,7 +107,8 @@ void Animation::Update() {
     time_ += e.deltaTime();
     float len = playing_->length();
     if (playing_->wrap == WrapMode::Loop && len > 0) {
-        while (time_ >= len) time_ -= len;
+        // One step, not a loop: a long frame over a short clip must not spin.
+        if (time_ >= len) time_ = std::fmod(time_, len);
         playing_->Sample(*gameObject(), time_);
         return;
     }

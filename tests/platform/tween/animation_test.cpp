@@ -90,6 +90,32 @@ TEST_F(AnimationTest, LoopingClipWrapsAndAutoPlayStartsAtFirstFrame) {
     EXPECT_TRUE(a->isPlaying());
 }
 
+TEST_F(AnimationTest, ALoopingClipWrapsEvenWhenAFrameSpansManyLoops) {
+    struct Case {
+        float length, frame, angle;  // angle: where a 0..360 turn over the length stands after one frame
+    } cases[] = {
+        {1, 0.25f, 90},
+        {0.3f, 1, 120},  // three loops and a third in one frame
+        {1e-9f, 1, -1},  // far shorter than a float step of the clock: must still return
+    };
+    for (auto& c : cases) {
+        auto spin = std::make_shared<AnimationClip>("spin", vk::WrapMode::Loop);
+        spin->AddTrack("", "localEulerAngles.z", AnimationCurve::Linear(0, 0, c.length, 360));
+        auto* go = vk::CreateObject("Spinner");
+        auto* a = go->AddComponent<vk::Animation>();
+        a->AddClip(spin);
+        Frame(0.1);  // Start plays it
+        Frame(c.frame);
+        EXPECT_TRUE(a->isPlaying()) << c.length;
+        EXPECT_GE(a->time(), 0) << c.length;
+        EXPECT_LT(a->time(), c.length) << c.length;
+        if (c.angle >= 0) {
+            EXPECT_NEAR(go->transform.localEulerAngles.z, c.angle, 0.05f) << c.length;
+        }
+        vk::DestroyImmediate(go);
+    }
+}
+
 TEST_F(AnimationTest, UnknownMembersAndMissingObjectsAreSkipped) {
     AnimationClip c("bad");
     EXPECT_FALSE(c.AddTrack("", "colour.r", AnimationCurve::Linear(0, 0, 1, 1)));

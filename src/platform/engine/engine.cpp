@@ -32,7 +32,7 @@ Engine::~Engine() {
     // Every object dies with its hooks, then everything is freed.
     auto all = scenes_.loadedScenes();
     for (Scene* s : all)
-        for (auto& r : s->roots_) DestroyImmediate(r.get());
+        for (std::size_t i = 0; i < s->roots_.size(); ++i) DestroyImmediate(s->roots_[i].get());
     for (auto& r : routines_) {
         if (r->handle && !r->running) r->handle.destroy();
         r->handle = {};

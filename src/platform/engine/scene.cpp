@@ -71,7 +71,8 @@ void SceneManager::UnloadScene(Scene* scene) {
 
 void SceneManager::DestroyScene(Scene* s) {
     Engine& e = Engine::Get();
-    for (auto& r : s->roots_) e.DestroyImmediate(r.get());
+    // By index: a hook may make objects here while the scene goes; they go with it.
+    for (std::size_t i = 0; i < s->roots_.size(); ++i) e.DestroyImmediate(s->roots_[i].get());
     for (auto& r : s->roots_) {
         r->SetSceneRecursive(nullptr);  // the scene goes now; the objects at the frame's end
         e.Bury(std::move(r));

@@ -17,6 +17,20 @@ public:
     void Awake() override { seenAtAwake = value; }
 };
 
+// Counts its frame calls, to show it is never reached once its scene is gone.
+class Ticker : public vk::Component {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+// Leaves something behind when its object goes (an effect, a pooled stand-in).
+class SpawnsOnDisable : public vk::Component {
+public:
+    void OnDisable() override { spawned = vk::CreateObject("left-behind")->AddComponent<Ticker>(); }
+    static inline vk::Ref<Ticker> spawned;
+};
+
 class SceneTest : public vktest::EngineTest {
 protected:
     static void SetUpTestSuite() {
@@ -26,6 +40,9 @@ protected:
             vk::CreateObject("a-child", go);
         });
         vk::SceneManager::Register("TestB", [](vk::Scene&) { vk::CreateObject("b-root"); });
+        vk::SceneManager::Register("TestSpawner", [](vk::Scene&) {
+            vk::CreateObject("spawner")->AddComponent<SpawnsOnDisable>();
+        });
         vk::SceneManager::RegisterTemplate("Popups/Box", [](vk::GameObject& root) {
             root.AddComponent<Configured>()->value = 3;
             vk::CreateObject("Title", &root);
@@ -85,6 +102,15 @@ TEST_F(SceneTest, AdditiveLoadKeepsTheCurrentSceneAndUnknownNameIsLogged) {
     EXPECT_EQ(result, nullptr);
     EXPECT_TRUE(log.Contains("Scene 'Nope' is not registered"));
     EXPECT_NE(vk::GameObject::Find("a-root"), nullptr);
+}
+
+TEST_F(SceneTest, ObjectMadeByAHookWhileItsSceneUnloadsGoesWithTheScene) {
+    engine.scenes().LoadSceneNow("TestSpawner");
+    engine.scenes().LoadSceneNow("TestB");
+    ASSERT_TRUE(SpawnsOnDisable::spawned.get() == nullptr);
+    Frames(3);
+    EXPECT_EQ(vk::GameObject::Find("left-behind"), nullptr);
+    EXPECT_NE(vk::GameObject::Find("b-root"), nullptr);
 }
 
 TEST_F(SceneTest, TemplatesInstantiateCopyAndReportMissing) {

@@ -13,6 +13,7 @@ namespace vk {
 struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
 };
 
 namespace {
@@ -183,8 +184,8 @@ void Renderer::EndFrame() {
 void Renderer::RenderFrame() {
     BeginFrame();
     // A pass may add or remove passes: walk a snapshot of the ids.
-    std::vector<int> ids;
-    ids.reserve(passes_.size());
+    std::vector<int>& ids = scratch_->passIds;
+    ids.clear();
     for (auto& p : passes_) ids.push_back(p.id);
     for (int id : ids) {
         auto it = std::find_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; });
@@ -370,17 +371,20 @@ void Renderer::DrawRadial(const Quad& q, float startDeg, float sweepDeg) {
         return Vec2{hw + dx * s, hh + dy * s};
     };
     // Between consecutive samples the edge is straight when every corner in range is a sample.
-    std::vector<float> angles{startDeg};
+    // The start, at most every corner of three turns, the end: a fixed array, no allocation per ring.
+    float angles[16];
+    int count = 0;
+    angles[count++] = startDeg;
     float cornerA = std::atan2(hw, hh) * 180.f / 3.14159265358979f;
     const float corners[4] = {cornerA, 180 - cornerA, 180 + cornerA, 360 - cornerA};
     const float end = startDeg + sweepDeg;
     for (int turn = 0; turn < 3; ++turn)
         for (float cdeg : corners) {
             float a = cdeg + 360.f * static_cast<float>(turn - 1);
-            if (a > startDeg && a < end) angles.push_back(a);
+            if (a > startDeg && a < end) angles[count++] = a;
         }
-    std::sort(angles.begin(), angles.end());
-    angles.push_back(end);
+    std::sort(angles, angles + count);
+    angles[count++] = end;
     SDL_Color c = ToSDL(q.color);
     auto& v = scratch_->vertices;
     auto& idx = scratch_->indices;
@@ -390,7 +394,7 @@ void Renderer::DrawRadial(const Quad& q, float startDeg, float sweepDeg) {
         v.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
     };
     emit({hw, hh});
-    for (float a : angles) emit(edge(a));
+    for (int k = 0; k < count; ++k) emit(edge(angles[k]));
     for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k) idx.insert(idx.end(), {0, k, k + 1});
     Submit(q.texture);
 }

@@ -78,29 +78,38 @@ void SpriteRenderer::CollectInDrawOrder(std::vector<SpriteRenderer*>& out) {
     });
 }
 
-void SpriteRenderer::DrawWith(Renderer& r, const Camera& camera) const {
+namespace {
+// One renderer through a camera's world-to-screen matrix, worked out once per camera by the pass.
+void DrawThrough(const SpriteRenderer& s, Renderer& r, const Mat2D& worldToScreen) {
+    const SpritePtr& sprite = s.sprite;
+    const Color& color = s.color;
     if (!sprite || !sprite->texture || color.a <= 0) return;
     Quad q;
     q.texture = sprite->texture.get();
     q.source = sprite->textureRect();
-    q.rect = localBounds();
-    q.transform = camera.WorldToScreenMatrix() * gameObject()->transform.WorldMatrix();
+    q.rect = s.localBounds();
+    q.transform = worldToScreen * s.gameObject()->transform.WorldMatrix();
     q.color = color;
     q.yUp = true;
-    q.flipX = flipX;
-    q.flipY = flipY;
-    const Material* m = sharedMaterial.get();
+    q.flipX = s.flipX;
+    q.flipY = s.flipY;
+    const Material* m = s.sharedMaterial.get();
     if (m && m->shading() == Shading::RadialArc) {
         float gone = Clamp(m->GetFloat("_Arc2"), 0.f, 360.f);
         r.DrawRadial(q, gone, 360.f - gone);
         return;
     }
-    if (drawMode == SpriteDrawMode::Sliced && !sprite->border.empty()) {
+    if (s.drawMode == SpriteDrawMode::Sliced && !sprite->border.empty()) {
         float ppu = sprite->pixelsPerUnit > 0 ? sprite->pixelsPerUnit : 100;
         r.DrawNineSlice(q, sprite->border, 1.f / ppu);
         return;
     }
     r.Draw(q);
+}
+}  // namespace
+
+void SpriteRenderer::DrawWith(Renderer& r, const Camera& camera) const {
+    DrawThrough(*this, r, camera.WorldToScreenMatrix());
 }
 
 namespace Sprites {
@@ -117,7 +126,8 @@ void DrawAll(Renderer& r) {
             bg.color = cam->backgroundColor;
             r.Draw(bg);
         }
-        for (SpriteRenderer* s : list) s->DrawWith(r, *cam);
+        const Mat2D view = cam->WorldToScreenMatrix();
+        for (SpriteRenderer* s : list) DrawThrough(*s, r, view);
     }
     list.clear();
 }

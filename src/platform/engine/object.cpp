@@ -137,7 +137,6 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
             return;
         }
     }
-    Mat2D world = transform.WorldMatrix();
     float worldRot = transform.worldRotationZ();
     Vec3 worldScale = transform.lossyScale();
     Vec3 worldPos = transform.position();
@@ -167,7 +166,6 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     SetSceneRecursive(targetScene);
 
     if (worldPositionStays) {
-        (void)world;
         transform.SetPosition(worldPos);
         Transform* p = transform.parent();
         float pr = p ? p->worldRotationZ() : 0;

@@ -278,22 +278,33 @@ std::vector<Text::Line> Text::Layout(float maxWidth) const {
     return lines;
 }
 
-std::string Text::ShapeKey(float width) const {
-    std::string key = text;
-    key += '\x1f';
-    key += std::to_string(fontSize) + ',' + std::to_string(static_cast<int>(fontStyle)) + ',' +
-           std::to_string(supportRichText) + ',' + std::to_string(static_cast<int>(horizontalOverflow)) +
-           ',' + std::to_string(lineSpacing) + ',' + std::to_string(width);
-    return key;
+bool Text::Matches(const Shape& s, int px, float width, float height) const {
+    return s.fontSize == fontSize && s.px == px && s.style == static_cast<int>(fontStyle) &&
+           s.rich == supportRichText && s.hWrap == static_cast<int>(horizontalOverflow) &&
+           s.vWrap == static_cast<int>(verticalOverflow) && s.alignment == static_cast<int>(alignment) &&
+           s.lineSpacing == lineSpacing && s.width == width && s.height == height && s.text == text;
+}
+
+void Text::Store(Shape& s, int px, float width, float height) const {
+    s.text = text;
+    s.fontSize = fontSize;
+    s.px = px;
+    s.style = static_cast<int>(fontStyle);
+    s.rich = supportRichText;
+    s.hWrap = static_cast<int>(horizontalOverflow);
+    s.vWrap = static_cast<int>(verticalOverflow);
+    s.alignment = static_cast<int>(alignment);
+    s.lineSpacing = lineSpacing;
+    s.width = width;
+    s.height = height;
 }
 
 // Layouts ask every frame; the answer changes only with the text's shape.
 float Text::preferredWidth() const {
-    std::string key = ShapeKey(-1);
-    if (key == widthKey_) return width_;
+    if (Matches(widthShape_, 0, -1, 0)) return width_;
     float w = 0;
     for (const Line& l : Layout(0)) w = std::max(w, l.width);
-    widthKey_ = std::move(key);
+    Store(widthShape_, 0, -1, 0);
     width_ = std::ceil(w);
     return width_;
 }
@@ -301,12 +312,11 @@ float Text::preferredWidth() const {
 float Text::preferredHeight() const {
     RectTransform* rt = rectTransform();
     float width = rt ? rt->rect().width : 0;
-    std::string key = ShapeKey(width);
-    if (key == heightKey_) return height_;
+    if (Matches(heightShape_, 0, width, 0)) return height_;
     auto lines = Layout(width);
     bool any = false;
     for (auto& l : lines) any = any || !l.runs.empty();
-    heightKey_ = std::move(key);
+    Store(heightShape_, 0, width, 0);
     height_ = any ? lineHeight() * static_cast<float>(lines.size()) : 0;
     return height_;
 }
@@ -320,16 +330,18 @@ void Text::OnDraw(const DrawState& state) {
     if (scale <= 0) scale = 1;
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
 
-    std::string key = text;
-    key += '\x1f';
-    key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' +
-           std::to_string(static_cast<int>(fontStyle)) + ',' + std::to_string(supportRichText) + ',' +
-           std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
-           std::to_string(static_cast<int>(verticalOverflow)) + ',' + std::to_string(lineSpacing) + ',' +
-           std::to_string(static_cast<int>(alignment)) + ',' + std::to_string(box.width) + ',' +
-           std::to_string(box.height);
-    if (dirty() || key != cacheKey_ || !cache_) {
-        cacheKey_ = key;
+    // The shared cache's key is only spelled out when this label's own texture will not do.
+    std::string key;
+    if (dirty() || !cache_ || !Matches(cacheShape_, px, box.width, box.height)) {
+        Store(cacheShape_, px, box.width, box.height);
+        key = text;
+        key += '\x1f';
+        key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' +
+               std::to_string(static_cast<int>(fontStyle)) + ',' + std::to_string(supportRichText) + ',' +
+               std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
+               std::to_string(static_cast<int>(verticalOverflow)) + ',' + std::to_string(lineSpacing) + ',' +
+               std::to_string(static_cast<int>(alignment)) + ',' + std::to_string(box.width) + ',' +
+               std::to_string(box.height);
         cache_ = dirty() ? nullptr : SharedTexture(key);
         cacheScale_ = scale;
     }

@@ -64,10 +64,19 @@ class Text : public Graphic, public ILayoutElement {
     void OnDraw(const DrawState& state) override;
 
   private:
-    std::string ShapeKey(float width) const;
-    mutable std::string widthKey_, heightKey_;
+    // What a measure or a render was made from. Compared field by field, so
+    // the per-frame check of an unchanged label allocates nothing.
+    struct Shape {
+        std::string text;
+        int fontSize = -1, px = 0, style = 0, hWrap = 0, vWrap = 0, alignment = 0;
+        bool rich = false;
+        float lineSpacing = 0, width = 0, height = 0;
+    };
+    bool Matches(const Shape& s, int px, float width, float height) const;
+    void Store(Shape& s, int px, float width, float height) const;
+    mutable Shape widthShape_, heightShape_;
     mutable float width_ = 0, height_ = 0;
-    std::string cacheKey_;
+    Shape cacheShape_;
     TexturePtr cache_;
     float cacheScale_ = 1;
 };

@@ -340,4 +340,37 @@ TEST_F(GuiRenderTest, RenderedStringsAreCachedUntilTheTextChangesOrIsMarkedDirty
     EXPECT_TRUE(Any(150, 290, 390, 370, 0x00FF00)) << twin->text;
 }
 
+TEST_F(GuiRenderTest, EveryChangeToWhatShapesALabelRendersItAgainOnce) {
+    auto* box = Rect("Box", nullptr, {.size = {800, 200}});
+    auto* t = Label(box, "Level 3 cleared", 48, 0xFFFFFF, vk::TextAnchor::UpperLeft);
+    Render();
+    struct Case {
+        const char* what;
+        void (*change)(vk::Text&, vk::RectTransform&);
+    } cases[] = {
+        {"text", [](vk::Text& l, vk::RectTransform&) { l.text = "Level 4 cleared"; }},
+        {"font size", [](vk::Text& l, vk::RectTransform&) { l.fontSize = 52; }},
+        {"font style", [](vk::Text& l, vk::RectTransform&) { l.fontStyle = vk::FontStyle::Bold; }},
+        {"alignment", [](vk::Text& l, vk::RectTransform&) { l.alignment = vk::TextAnchor::MiddleRight; }},
+        {"line spacing", [](vk::Text& l, vk::RectTransform&) { l.lineSpacing = 1.5f; }},
+        {"markup", [](vk::Text& l, vk::RectTransform&) { l.supportRichText = false; }},
+        {"wrapping", [](vk::Text& l, vk::RectTransform&) {
+             l.horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+         }},
+        {"truncation", [](vk::Text& l, vk::RectTransform&) {
+             l.verticalOverflow = vk::VerticalWrapMode::Overflow;
+         }},
+        {"box width", [](vk::Text&, vk::RectTransform& r) { r.SetSizeDelta({700, 200}); }},
+        {"box height", [](vk::Text&, vk::RectTransform& r) { r.SetSizeDelta({700, 150}); }},
+    };
+    for (auto& c : cases) {
+        long built = vk::Text::texturesBuilt();
+        c.change(*t, *box);
+        Render();
+        EXPECT_EQ(vk::Text::texturesBuilt(), built + 1) << c.what;
+        Render();
+        EXPECT_EQ(vk::Text::texturesBuilt(), built + 1) << c.what << ": unchanged on the next frame";
+    }
+}
+
 }  // namespace

@@ -82,6 +82,35 @@ TEST_F(TextTest, WrapsAtWordsWithinTheWidthAndKeepsLineBreaks) {
     EXPECT_EQ(t->Layout(300).size(), 2u);
 }
 
+TEST_F(TextTest, PreferredSizeFollowsEveryChangeToTheSameLabel) {
+    // Sizes are remembered between frames; a changed label must not report the old one.
+    struct Case {
+        const char* what;
+        void (*change)(vk::Text&);
+    } cases[] = {
+        {"text", [](vk::Text& t) { t.text = "Moonlight <b>sonata</b> in full"; }},
+        {"font size", [](vk::Text& t) { t.fontSize = 56; }},
+        {"font style", [](vk::Text& t) { t.fontStyle = vk::FontStyle::Italic; }},
+        {"markup", [](vk::Text& t) { t.supportRichText = false; }},
+        {"line spacing", [](vk::Text& t) { t.lineSpacing = 2; }},
+        {"width", [](vk::Text& t) { t.rectTransform()->SetSizeDelta({150, 100}); }},
+        {"wrapping", [](vk::Text& t) { t.horizontalOverflow = vk::HorizontalWrapMode::Overflow; }},
+    };
+    auto* t = Make("Moonlight sonata", 260);
+    for (auto& c : cases) {
+        (void)t->preferredWidth();
+        (void)t->preferredHeight();
+        c.change(*t);
+        auto* fresh = Make(t->text, t->rectTransform()->size().x, t->fontSize);
+        fresh->fontStyle = t->fontStyle;
+        fresh->supportRichText = t->supportRichText;
+        fresh->lineSpacing = t->lineSpacing;
+        fresh->horizontalOverflow = t->horizontalOverflow;
+        EXPECT_EQ(t->preferredWidth(), fresh->preferredWidth()) << c.what;
+        EXPECT_EQ(t->preferredHeight(), fresh->preferredHeight()) << c.what;
+    }
+}
+
 TEST_F(TextTest, SizeFitterTakesThePreferredWidthAfterLayout) {
     auto* t = Make("Challenge");
     With<vk::ContentSizeFitter>(t->rectTransform())->horizontalFit =

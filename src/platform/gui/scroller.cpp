@@ -66,6 +66,14 @@ void Scroller::SetScrollPosition(float p) {
     RefreshVisible();
 }
 
+const std::vector<CellView*>& Scroller::activeCellViews() const {
+    // Read through the handles each time: a row destroyed since the last refresh drops out instead of dangling.
+    activeViews_.clear();
+    for (auto& r : activeRefs_)
+        if (CellView* v = r.get()) activeViews_.push_back(v);
+    return activeViews_;
+}
+
 int Scroller::recycledCount() const {
     int n = 0;
     for (auto& [k, v] : recycled_)
@@ -134,7 +142,6 @@ void Scroller::Recycle(CellView* v) {
 void Scroller::RecycleAll() {
     for (auto& r : activeRefs_) Recycle(r.get());
     activeRefs_.clear();
-    activeViews_.clear();
     first_ = 0;
 }
 
@@ -244,9 +251,6 @@ void Scroller::RefreshVisible() {
     }
     activeRefs_ = std::move(keep);
     first_ = lo;
-    activeViews_.clear();
-    for (auto& r : activeRefs_)
-        if (CellView* v = r.get()) activeViews_.push_back(v);
     reloading_ = false;
 }
 

@@ -69,7 +69,7 @@ class Scroller : public Component {
     // Length of the content along the scroll axis.
     float ContentSize() const { return total_; }
     // Cells in view, by data index.
-    const std::vector<CellView*>& activeCellViews() const { return activeViews_; }
+    const std::vector<CellView*>& activeCellViews() const;
     // Switched-off views waiting for reuse.
     int recycledCount() const;
     // Views made so far (a reuse does not count).
@@ -98,7 +98,7 @@ class Scroller : public Component {
     std::vector<float> offsets_;
     float total_ = 0;
     int first_ = 0;  // data index of activeViews_[0]
-    std::vector<CellView*> activeViews_;
+    mutable std::vector<CellView*> activeViews_;
     std::vector<Ref<CellView>> activeRefs_;
     std::map<std::string, std::vector<Ref<CellView>>> recycled_;
     int created_ = 0;

@@ -157,6 +157,21 @@ TEST_F(ScrollerTest, ScrollingReusesViewsOfTheSameTemplate) {
     EXPECT_EQ(active, 11);
 }
 
+TEST_F(ScrollerTest, ARowDestroyedInViewLeavesTheActiveViewsAndIsMadeAgain) {
+    rows->sizes.assign(20, 100);
+    scroller->SetDelegate(rows);
+    scroller->ReloadData(0);
+    ASSERT_EQ(Visible(), Range(0, 9));
+    vk::DestroyImmediate(scroller->activeCellViews()[3]->gameObject());
+    std::vector<int> left = Range(0, 9);
+    left.erase(left.begin() + 3);
+    EXPECT_EQ(Visible(), left);  // read without touching the dead row
+    Frame();
+    scroller->SetScrollPosition(50);
+    EXPECT_EQ(Visible(), Range(0, 10));
+    for (auto* v : scroller->activeCellViews()) EXPECT_EQ(static_cast<RowView*>(v)->shown, v->dataIndex);
+}
+
 TEST_F(ScrollerTest, DraggingTheAreaBringsNewCellsIntoView) {
     rows->sizes.assign(50, 100);
     scroller->SetDelegate(rows);

@@ -551,7 +551,8 @@ int Kill(const void* target, bool complete) {
     auto list = r->list;  // completion callbacks may start tweens
     int n = 0;
     for (auto& c : list) {
-        if (c->nested || c->Done() || c->key != target) continue;
+        // A dead target's address may already belong to a new object: its tweens are not this one's.
+        if (c->nested || c->Done() || c->TargetGone() || c->key != target) continue;
         if (complete)
             c->Finish(true);
         else

@@ -220,6 +220,25 @@ TEST_F(TweenTest, KillByTargetReachesOnlyThatTarget) {
     EXPECT_EQ(go->transform.localScale, vk::Vec3(3, 3, 3));
 }
 
+TEST_F(TweenTest, KillByTargetCountsNothingOfATargetAlreadyDead) {
+    int completions = 0;
+    vk::Tweens::LocalMoveX(go->transform, 5, 1).OnComplete([&] { ++completions; });
+    Float(1, 1).OnComplete([&] { ++completions; });
+    const void* transform = &go->transform;
+    Frame(0.25);
+    vk::DestroyImmediate(go);
+    // Before the runner has swept them: the address may already hold a new object.
+    struct Case {
+        const void* target;
+    } cases[] = {{transform}, {go}};
+    for (auto& c : cases) {
+        EXPECT_FALSE(vk::Tweens::IsTweening(c.target));
+        EXPECT_EQ(vk::Tweens::Kill(c.target, true), 0);
+        EXPECT_EQ(vk::Tweens::Kill(c.target, false), 0);
+    }
+    EXPECT_EQ(completions, 0);
+}
+
 TEST_F(TweenTest, KillFromInsideItsOwnCallback) {
     int updates = 0;
     vk::Tween t = Float(10, 1);

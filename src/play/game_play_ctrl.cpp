@@ -194,6 +194,10 @@ void GamePlayCtrl::CheckTilesPassed() {
             if (tile->GetTopTile() < bottomPos.y) {
                 activeTiles.erase(activeTiles.begin() + static_cast<std::ptrdiff_t>(i));
                 int index = tile->note_index;
+                // The pool hands this tile out again: a partner still on the board must not point at it.
+                if (TileData* dual = tile->tileDual.get(); dual && dual->tileDual.get() == tile)
+                    dual->tileDual = nullptr;
+                tile->tileDual = nullptr;
                 if (tilePool) tilePool->RecycleTile(tile);
                 if (index >= groups - 1) NewLoop();
                 continue;

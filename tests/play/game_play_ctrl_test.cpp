@@ -1,5 +1,6 @@
 #include "play/game_play_ctrl.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -110,6 +111,26 @@ TEST_F(BoardTest, GroupsCloserThanATenthPairUpAndTakeEitherOrder) {
         EXPECT_EQ(b->isTapped, c.pair || !c.secondFirst);
         EXPECT_EQ(ctrl->gameState, GameState::Playing);
     }
+}
+
+TEST_F(BoardTest, ATileLeftOnTheBoardKeepsNoPairLinkToItsRecycledPartner) {
+    // A long tile paired with a short one: the short one, tapped, passes the bottom first.
+    StartSong(Song({{1.0f, 48 * 6}, {1.0f + 0.05f / 96.0f, 24}, {2.0f, 48}, {2.5f, 48}, {3.0f, 48}}));
+    ReleaseStartTile();
+    TileData* longTile = ctrl->activeTiles.at(0);
+    TileData* shortTile = ctrl->activeTiles.at(1);
+    ASSERT_EQ(longTile->tileDual.get(), shortTile);
+    ASSERT_TRUE(RunUntilVisible(shortTile));
+    Press(shortTile);
+    ASSERT_TRUE(shortTile->isTapped);
+    ASSERT_TRUE(RunUntil([&] {
+        return std::find(ctrl->activeTiles.begin(), ctrl->activeTiles.end(), shortTile) ==
+               ctrl->activeTiles.end();
+    }));
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+    EXPECT_FALSE(longTile->isTapped);
+    EXPECT_FALSE(longTile->tileDual);
+    EXPECT_FALSE(shortTile->tileDual);
 }
 
 TEST_F(BoardTest, AnUntappedLongTileIsMissedOnceItsBottomIsAStepBelowTheScreen) {

@@ -26,10 +26,13 @@
 namespace scenes {
 namespace {
 
-// The built-in files of one service, from the list in assets/embedded.txt
-// (file name, resource path, owning service).
-std::vector<std::pair<std::string, std::string>> EmbeddedFiles(const std::string& owner) {
-    std::vector<std::pair<std::string, std::string>> files;
+struct EmbeddedFile {
+    std::string name, path, owner;
+};
+
+// The built-in files listed in assets/embedded.txt (file name, resource path, owning service).
+std::vector<EmbeddedFile> EmbeddedFiles() {
+    std::vector<EmbeddedFile> files;
     auto table = vk::LoadResourceText("embedded.txt");
     if (!table) {
         vk::Log::Error("The list of built-in files is missing");
@@ -41,25 +44,29 @@ std::vector<std::pair<std::string, std::string>> EmbeddedFiles(const std::string
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream cells(line);
-        std::string name, path, who;
-        if (!std::getline(cells, name, '\t') || !std::getline(cells, path, '\t') || !std::getline(cells, who, '\t'))
+        EmbeddedFile file;
+        if (!std::getline(cells, file.name, '\t') || !std::getline(cells, file.path, '\t') ||
+            !std::getline(cells, file.owner, '\t'))
             continue;
-        if (who == owner) files.emplace_back(name, path);
+        files.push_back(std::move(file));
     }
     return files;
 }
 
-std::vector<XLoader::Item> EmbeddedItems() {
+std::vector<XLoader::Item> EmbeddedItems(const std::vector<EmbeddedFile>& files) {
     std::vector<XLoader::Item> items;
-    for (auto& [name, path] : EmbeddedFiles("XLoader"))
-        if (auto bytes = vk::LoadResourceBytes(path)) items.push_back({name, "", std::move(*bytes)});
+    for (const auto& file : files)
+        if (file.owner == "XLoader")
+            if (auto bytes = vk::LoadResourceBytes(file.path))
+                items.push_back({file.name, "", std::move(*bytes)});
     return items;
 }
 
 // Song files are many and large: the hub reads each one when it is first asked for.
-std::vector<EmbedInfo> EmbeddedSongs() {
+std::vector<EmbedInfo> EmbeddedSongs(const std::vector<EmbeddedFile>& files) {
     std::vector<EmbedInfo> infos;
-    for (auto& [name, path] : EmbeddedFiles("GameServices")) infos.push_back({name, path, std::nullopt});
+    for (const auto& file : files)
+        if (file.owner == "GameServices") infos.push_back({file.name, file.path, std::nullopt});
     return infos;
 }
 
@@ -72,16 +79,18 @@ vk::GameObject* MakeCanvas(const std::string& name, int order, vk::GameObject* p
 }
 
 void BuildInit(vk::Scene&) {
+    // One read of the list serves both owners.
+    const std::vector<EmbeddedFile> embedded = EmbeddedFiles();
     vk::CreateObject("MainThread")->AddComponent<MainThread>();
     vk::CreateObject("UserDataHelper")->AddComponent<UserDataHelper>();
     auto* analytics = vk::CreateObject("AnalyticHelper")->AddComponent<AnalyticHelper>();
     analytics->analytics = {std::make_shared<Analytic_Cloud>(), std::make_shared<Analytic_Engine>()};
     auto* loader = vk::CreateObject("XLoader")->AddComponent<XLoader>();
-    loader->embedItems = EmbeddedItems();
+    loader->embedItems = EmbeddedItems(embedded);
     vk::CreateObject("RemoteConfigService")->AddComponent<RemoteConfigService>();
     auto* hub = vk::CreateObject("GameServices")->AddComponent<GameServices>();
     hub->songTxt = vk::LoadResourceText("Configs/songdata_global.txt").value_or("");
-    hub->embedData = EmbeddedSongs();
+    hub->embedData = EmbeddedSongs(embedded);
     vk::CreateObject("WebRequest")->AddComponent<WebRequest>();
     auto* soundGo = vk::CreateObject("SoundFx");
     auto* soundFx = soundGo->AddComponent<SoundFx>();

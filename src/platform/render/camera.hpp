@@ -34,6 +34,8 @@ class Camera : public Component {
     static Camera* main();
     // Enabled cameras by depth, then enable order.
     static std::vector<Camera*> allCameras();
+    // The same into a kept list, for per-frame callers.
+    static void allCameras(std::vector<Camera*>& out);
 
     void OnEnable() override;
     void OnDisable() override;

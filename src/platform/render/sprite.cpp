@@ -116,7 +116,8 @@ namespace Sprites {
 
 void DrawAll(Renderer& r) {
     static std::vector<SpriteRenderer*> list;  // reused: no allocation per frame
-    auto cameras = Camera::allCameras();
+    static std::vector<Camera*> cameras;
+    Camera::allCameras(cameras);
     if (cameras.empty()) return;
     SpriteRenderer::CollectInDrawOrder(list);
     for (Camera* cam : cameras) {

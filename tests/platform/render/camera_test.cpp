@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/render/display.hpp"
 #include "support/test_support.hpp"
 
@@ -85,6 +87,37 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCamera) {
     EXPECT_EQ(vk::Camera::main(), other);
     vk::DestroyImmediate(other->gameObject());
     EXPECT_EQ(vk::Camera::main(), cam);
+}
+
+TEST_F(CameraTest, AllCamerasComeByDepthThenEnableOrder) {
+    struct Case {
+        std::vector<float> depths;  // in enable order, after the fixture's camera at depth 0
+        std::vector<int> expected;  // indices into the enabled list (0 is the fixture's)
+    } cases[] = {
+        {{}, {0}},
+        {{-1}, {1, 0}},
+        {{2, 1, 0}, {0, 3, 2, 1}},
+        {{0, -3, 0, 5, -3}, {2, 5, 0, 1, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<vk::Camera*> enabled{cam};
+        std::vector<vk::GameObject*> made;
+        for (float d : c.depths) {
+            auto* g = vk::CreateObject("Extra");
+            auto* extra = g->AddComponent<vk::Camera>();
+            extra->depth = d;
+            enabled.push_back(extra);
+            made.push_back(g);
+        }
+        std::vector<vk::Camera*> want;
+        for (int i : c.expected) want.push_back(enabled[i]);
+        std::vector<vk::Camera*> kept{cam, cam, cam};  // stale contents are replaced
+        vk::Camera::allCameras(kept);
+        EXPECT_EQ(kept, want) << c.depths.size();
+        EXPECT_EQ(vk::Camera::allCameras(), want) << c.depths.size();
+        for (auto* g : made) vk::DestroyImmediate(g);
+        Frame();
+    }
 }
 
 }  // namespace

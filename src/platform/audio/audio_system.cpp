@@ -16,6 +16,7 @@ std::uint64_t Backend::Send(MixCommand cmd) {
     if (!core_.Push(cmd)) {
         if (!warnedFull_) Log::Error("audio: mixer command queue full; commands are being dropped");
         warnedFull_ = true;
+        lostSeq_ = cmd.seq;
     } else {
         warnedFull_ = false;
     }
@@ -24,7 +25,13 @@ std::uint64_t Backend::Send(MixCommand cmd) {
 }
 
 void Backend::Retire(std::uint64_t seq, std::shared_ptr<const void> keep) {
-    if (keep) retired_.emplace_back(seq, std::move(keep));
+    bool lost = lostSeq_ != 0 && (lostSeq_ > lastRetireSeq_ || lostSeq_ == seq);
+    lastRetireSeq_ = seq;
+    if (!keep) return;
+    if (lost)
+        kept_.push_back(std::move(keep));
+    else
+        retired_.emplace_back(seq, std::move(keep));
 }
 
 void Backend::Collect() {

@@ -66,6 +66,11 @@ private:
     MixerCore core_;
     std::uint64_t nextSeq_ = 0;
     std::vector<std::pair<std::uint64_t, std::shared_ptr<const void>>> retired_;
+    // A command lost to a full queue may be the one that ends the mixer's use
+    // of what is retired right after it: such things stay while this lives.
+    std::vector<std::shared_ptr<const void>> kept_;
+    std::uint64_t lostSeq_ = 0;        // the last command dropped
+    std::uint64_t lastRetireSeq_ = 0;
     std::vector<int> freeVoices_, freeGroups_;
     int voicesUsed_ = 0, groupsUsed_ = 0;
     bool warnedFull_ = false;

@@ -271,6 +271,24 @@ TEST_F(VoiceTest, ClipsOutliveTheMainThreadWhileTheMixerReadsThem) {
     device.join();
 }
 
+TEST_F(VoiceTest, ClipStaysAliveWhenTheCommandReplacingItIsLost) {
+    auto first = RampClip(48000);
+    std::weak_ptr<vk::AudioClip> weak = first;
+    auto* v = Voice(std::move(first));
+    v->Play();
+    Pull(1);
+    // Nobody pulls meanwhile, so the queue fills and the clip change is lost.
+    for (int i = 0; i < 9000; ++i) v->SetVolume(i % 2 ? 0.5f : 1.0f);
+    EXPECT_TRUE(log.Contains("queue full"));
+    v->SetClip(RampClip(48000));
+    Pull(1);
+    v->SetVolume(1.0f);  // applied by the next pull, so later sends collect
+    Pull(1);
+    v->SetVolume(1.0f);
+    EXPECT_FALSE(weak.expired()) << "the mixer still reads the first clip";
+    Pull(256);  // under ASan a read of freed samples fails here
+}
+
 TEST_F(VoiceTest, PlayOnAwakeStartsAtTheFirstFrame) {
     auto* go = vk::CreateObject("auto");
     auto* v = go->AddComponent<vk::AudioSource>();

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_mixer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/audio_system.hpp"
 #include "platform/audio/pitch_shift.hpp"
@@ -41,7 +42,8 @@ void AudioMixerGroup::Set(MixerParam param, float value) {
         c.type = Cmd::GroupVolume;
         c.value = volume_;
     } else {
-        pitch_ = std::clamp(value, PitchShift::kMinPitch, PitchShift::kMaxPitch);
+        // NaN passes a clamp and would reach the stretcher on the audio thread.
+        pitch_ = std::isnan(value) ? 1.0f : std::clamp(value, PitchShift::kMinPitch, PitchShift::kMaxPitch);
         c.type = Cmd::GroupPitch;
         c.value = pitch_;
     }

@@ -81,10 +81,12 @@ TEST_F(MixerGroupTest, ParametersReadBackClampedAndUnknownNamesFail) {
         float set, expected;
     } cases[] = {
         {"MyPitch", 0.6f, 0.6f}, {"MyPitch", 0.1f, 0.5f}, {"MyPitch", 9.0f, 2.0f},
+        {"MyPitch", std::nanf(""), 1.0f},  // never handed to the stretcher
         {"MusicVolume", 0.5f, 0.5f}, {"MusicVolume", -3.0f, 0.0f},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(mixer->SetFloat(c.name, c.set));
+        Pull(256);  // the mixer applies it
         ASSERT_TRUE(mixer->GetFloat(c.name, value));
         EXPECT_FLOAT_EQ(value, c.expected) << c.name << " " << c.set;
     }

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "platform/data/resources.hpp"
 #include "platform/engine/log.hpp"
@@ -48,6 +50,11 @@ TexturePtr Texture::FromSurface(const SDL_Surface* surface) {
 TexturePtr Texture::FromPNG(const void* bytes, std::size_t size) {
     if (!bytes || size == 0) {
         Log::Error("texture: empty picture data");
+        return nullptr;
+    }
+    // SDL takes the length as an int: a longer buffer (downloaded bytes) would wrap negative.
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        Log::Error("texture: picture data too large: " + std::to_string(size) + " bytes");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));

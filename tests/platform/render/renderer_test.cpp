@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -276,6 +277,11 @@ TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {
     EXPECT_EQ(vk::Texture::FromPNG(junk, sizeof junk), nullptr);
     EXPECT_EQ(vk::Texture::FromPNG(nullptr, 0), nullptr);
     EXPECT_TRUE(log.Contains("ERROR"));
+    // A length the decoder cannot address is refused before a byte is read.
+    log.Clear();
+    const std::size_t huge = static_cast<std::size_t>(std::numeric_limits<int>::max()) + 1;
+    EXPECT_EQ(vk::Texture::FromPNG(junk, huge), nullptr);
+    EXPECT_TRUE(log.Contains("texture: picture data too large"));
 }
 
 TEST(TextureTest, OutlivesItsRendererAndUploadsToTheNext) {

@@ -33,9 +33,10 @@ bool Alive(const std::shared_ptr<vk::Life>& owner) {
 }
 
 // Decoded off the main thread; `done` is set on the main thread, through
-// MainThread, once `clip` is final.
+// MainThread, once `clip` is final. The worker reads `bytes` only before
+// that, so the main thread may take them back once `done` is set.
 struct DecodeJob {
-    std::shared_ptr<const vk::Bytes> bytes;
+    vk::Bytes bytes;
     std::string name;
     std::shared_ptr<vk::AudioClip> clip;
     bool done = false;
@@ -195,11 +196,11 @@ vk::Routine WebRequest::IEGetFile(std::string uri, std::string keyLocal, std::st
     bool decoded = true;
     if (extensition == "mp3") {
         auto job = std::make_shared<DecodeJob>();
-        job->bytes = std::make_shared<const vk::Bytes>(download->bytes);
+        job->bytes = std::move(download->bytes);
         job->name = fileLocalName;
         PendingDecodes();  // drop finished workers
         decoders_.push_back(std::async(std::launch::async, [job] {
-            auto clip = vk::AudioClip::DecodeMp3(*job->bytes, job->name);
+            auto clip = vk::AudioClip::DecodeMp3(job->bytes, job->name);
             MainThread::Do([job, clip] {
                 job->clip = clip;
                 job->done = true;
@@ -210,6 +211,7 @@ vk::Routine WebRequest::IEGetFile(std::string uri, std::string keyLocal, std::st
             report(download->fromCache ? 0.0f : 1.0f);
             co_await vk::NextFrame();
         }
+        download->bytes = std::move(job->bytes);
         download->audioClip = job->clip;
         decoded = download->audioClip != nullptr;
     } else if (extensition == "png") {

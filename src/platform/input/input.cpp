@@ -517,23 +517,23 @@ void InjectTap(Vec2 screen, int pointerId) {
     InjectDown(screen, pointerId);
     InjectUp(screen, pointerId);
 }
-bool InjectDownOn(GameObject* go, int pointerId) {
+namespace {
+// The object's screen point, or a warning line.
+std::optional<Vec2> LocateForInjection(GameObject* go) {
     auto p = ScreenPointOf(go);
-    if (!p) {
-        Log::Warn("input: cannot find " + (go ? go->name : std::string("a null object")) + " on screen");
-        return false;
-    }
-    InjectDown(*p, pointerId);
-    return true;
+    if (!p) Log::Warn("input: cannot find " + (go ? go->name : std::string("a null object")) + " on screen");
+    return p;
+}
+}  // namespace
+bool InjectDownOn(GameObject* go, int pointerId) {
+    auto p = LocateForInjection(go);
+    if (p) InjectDown(*p, pointerId);
+    return p.has_value();
 }
 bool InjectTapOn(GameObject* go, int pointerId) {
-    auto p = ScreenPointOf(go);
-    if (!p) {
-        Log::Warn("input: cannot find " + (go ? go->name : std::string("a null object")) + " on screen");
-        return false;
-    }
-    InjectTap(*p, pointerId);
-    return true;
+    auto p = LocateForInjection(go);
+    if (p) InjectTap(*p, pointerId);
+    return p.has_value();
 }
 void InjectBackKey() {
     S().queue.push_back({Kind::Back, 0, {}});

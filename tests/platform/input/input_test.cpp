@@ -335,9 +335,15 @@ TEST_F(InputTest, InjectOnObjectPressesItsCentre) {
     EXPECT_TRUE(vk::Input::InjectTapOn(a, 1));
     Frame();
     EXPECT_EQ(log, (Log{"A:Enter", "A:Down", "A:Up", "A:Click", "A:Exit"}));
+    vktest::LogCapture warnings;
     auto* nowhere = vk::CreateObject("NoArea");
     EXPECT_FALSE(vk::Input::InjectDownOn(nowhere));
     EXPECT_FALSE(vk::Input::InjectDownOn(nullptr));
+    EXPECT_FALSE(vk::Input::InjectTapOn(nowhere));
+    EXPECT_EQ(warnings.Count("input: cannot find"), 3);
+    log.clear();
+    Frame();
+    EXPECT_TRUE(log.empty());  // nothing was queued
 }
 
 }  // namespace

@@ -11,13 +11,6 @@
 
 namespace vk {
 
-namespace {
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 std::unique_ptr<AppWindow> AppWindow::Open(const AppOptions& options, Engine& engine,
                                            const std::string& title) {
     std::unique_ptr<AppWindow> w(new AppWindow());
@@ -86,7 +79,7 @@ void AppWindow::Pace() {
     if (fps <= 0) fps = window_ ? kDefaultWindowedRate : 0;
     if (fps <= 0) return;
     const double period = 1.0 / fps;
-    double now = Now();
+    double now = RealClock().Now();
     if (nextFrame_ == 0 || now - nextFrame_ > period) nextFrame_ = now;  // late: do not catch up in a burst
     nextFrame_ += period;
     double wait = nextFrame_ - now;

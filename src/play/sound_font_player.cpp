@@ -35,12 +35,17 @@ void SoundFontPlayer::OnDestroy() {
 }
 
 void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
-    dic_clip.clear();
+    // Clips never change, so a pitch the last song had is not read and decoded again.
+    std::map<int, std::shared_ptr<vk::AudioClip>> last;
+    last.swap(dic_clip);
     for (const auto& group : groups) {
         if (!group || !group->notes) continue;
         for (const auto& note : *group->notes) {
             if (!note || dic_clip.contains(note->pitch)) continue;
-            dic_clip.emplace(note->pitch, vk::LoadClipResource("Piano/" + std::to_string(note->pitch)));
+            auto kept = last.find(note->pitch);
+            dic_clip.emplace(note->pitch, kept != last.end()
+                                              ? kept->second
+                                              : vk::LoadClipResource("Piano/" + std::to_string(note->pitch)));
         }
     }
 }

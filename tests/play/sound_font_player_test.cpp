@@ -92,6 +92,13 @@ TEST_F(SoundFontPlayerTest, LoadsEachPitchOncePerSongAndDropsTheLastSong) {
     EXPECT_FALSE(player->dic_clip.at(5));
     EXPECT_TRUE(player->dic_clip.at(72));
     EXPECT_TRUE(log.Lines().empty());
+
+    // A pitch the next song shares keeps its clip rather than being read again.
+    auto shared = player->dic_clip.at(72);
+    GamePlayCtrl::OnNoteParsed.Raise({Group(0, {Note(72, 0), Note(60, 0)})});
+    EXPECT_EQ(player->dic_clip.at(72), shared);
+    ASSERT_TRUE(player->dic_clip.at(60));
+    EXPECT_EQ(player->dic_clip.size(), 2u);
 }
 
 TEST_F(SoundFontPlayerTest, SilentCasesPlayNothing) {

@@ -150,9 +150,11 @@ void UpdateHover(PointerState& p, GameObject* target) {
 
 // ---------------------------------------------------------------- touches
 
+// The live touch of a pointer. One that ended this frame stays listed as Ended,
+// so a press again in the same frame starts a touch of its own beside it.
 TouchState* FindTouch(int id) {
     for (auto& t : S().touches)
-        if (t.touch.fingerId == id) return &t;
+        if (t.touch.fingerId == id && t.touch.phase != TouchPhase::Ended) return &t;
     return nullptr;
 }
 
@@ -167,7 +169,7 @@ void TouchDown(int id, Vec2 pos) {
 
 void TouchMove(int id, Vec2 pos) {
     TouchState* t = FindTouch(id);
-    if (!t || t->touch.phase == TouchPhase::Ended) return;
+    if (!t) return;
     t->touch.deltaPosition = t->touch.deltaPosition + (pos - t->touch.position);
     t->touch.position = pos;
     if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;

@@ -298,6 +298,36 @@ TEST_F(InputTest, QuickTapStillReportsBeganThenEnded) {
     EXPECT_EQ(vk::Input::touchCount(), 0);
 }
 
+TEST_F(InputTest, PressAgainInTheFrameATouchEndsReportsBothTouches) {
+    using P = vk::TouchPhase;
+    struct Case {
+        const char* name;
+        bool quickTap;  // the first press is a tap inside one frame, else held a frame first
+    } cases[] = {{"held then lifted and pressed again", false}, {"quick tap then pressed again", true}};
+    for (const auto& c : cases) {
+        vk::Input::InjectDown({10, 10});
+        if (c.quickTap) vk::Input::InjectUp({10, 10});
+        Frame();
+        if (!c.quickTap) vk::Input::InjectUp({10, 10});
+        vk::Input::InjectDown({30, 30});
+        Frame();
+        ASSERT_EQ(vk::Input::touchCount(), 2) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(0).phase, P::Ended) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(0).position, (vk::Vec2{10, 10})) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(1).phase, P::Began) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(1).position, (vk::Vec2{30, 30})) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(1).fingerId, 0) << c.name;
+        // Moves and the release reach the new touch.
+        vk::Input::InjectMove({34, 33});
+        Frame();
+        ASSERT_EQ(vk::Input::touchCount(), 1) << c.name;
+        EXPECT_EQ(vk::Input::GetTouch(0).phase, P::Moved) << c.name;
+        vk::Input::InjectUp({34, 33});
+        Frames(2);
+        EXPECT_EQ(vk::Input::touchCount(), 0) << c.name;
+    }
+}
+
 TEST_F(InputTest, TwoFingersAreTrackedApart) {
     Tile("A", {-2.5f, 0});
     Tile("B", {2.5f, 0});

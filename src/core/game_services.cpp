@@ -1,6 +1,7 @@
 #include "core/game_services.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/init_game_manager.hpp"
@@ -233,9 +234,19 @@ std::shared_ptr<SongDataModel> GameServices::GetLastSongPlayed() {
 
 const vk::Bytes* GameServices::TryGetEmbedData(const std::string& fileName) {
     EmbedInfo* info = nullptr;
+    // The scene may replace or grow the list after a lookup: a cached entry
+    // counts only while it still points into the list at that name.
     if (auto it = embedCache.find(fileName); it != embedCache.end()) {
-        info = it->second;
-    } else {
+        auto at = reinterpret_cast<std::uintptr_t>(it->second);
+        auto first = reinterpret_cast<std::uintptr_t>(embedData.data());
+        std::uintptr_t offset = at - first;
+        if (at >= first && offset % sizeof(EmbedInfo) == 0 && offset / sizeof(EmbedInfo) < embedData.size() &&
+            embedData[offset / sizeof(EmbedInfo)].fileName == fileName)
+            info = &embedData[offset / sizeof(EmbedInfo)];
+        else
+            embedCache.erase(it);
+    }
+    if (!info) {
         for (EmbedInfo& e : embedData)
             if (e.fileName == fileName) {
                 info = &e;

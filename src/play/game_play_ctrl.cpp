@@ -207,7 +207,8 @@ void GamePlayCtrl::CheckTilesPassed() {
                 OnMissTile(tile);
                 return;
             }
-            tile->OnTileTap(bottomPos);
+            // A tap takes a screen point, as a finger gives; a long tile fills from it.
+            tile->OnTileTap(gameCamera ? gameCamera->WorldToScreenPoint(bottomPos) : bottomPos);
         }
         ++i;
     }

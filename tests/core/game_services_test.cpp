@@ -272,6 +272,22 @@ TEST_F(GameServicesTest, EmbedDataIsFoundByExactNameAndMissesAreNotCached) {
     EXPECT_EQ(hub->TryGetEmbedData("9Twinkle.mid"), data);
 }
 
+TEST_F(GameServicesTest, EmbedCacheSurvivesTheListBeingReplacedOrGrown) {
+    hub->embedData.push_back({"9Twinkle.mid", "embedded.txt", std::nullopt});
+    ASSERT_NE(hub->TryGetEmbedData("9Twinkle.mid"), nullptr);
+    // Growing moves the entries; replacing drops the cached one.
+    for (int i = 0; i < 40; ++i) hub->embedData.push_back({"other" + std::to_string(i), "none", std::nullopt});
+    const vk::Bytes* data = hub->TryGetEmbedData("9Twinkle.mid");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data, &*hub->embedData.front().data);
+    hub->embedData = {EmbedInfo{"9Twinkle.mid", "embedded.txt", std::nullopt}};
+    data = hub->TryGetEmbedData("9Twinkle.mid");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data, &*hub->embedData.front().data);
+    hub->embedData.clear();
+    EXPECT_EQ(hub->TryGetEmbedData("9Twinkle.mid"), nullptr);
+}
+
 TEST(SessionGameDataTest, ClearKeepsOnlyTheMode) {
     SessionGameData d;
     d.song = Song(3);

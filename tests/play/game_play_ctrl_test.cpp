@@ -285,6 +285,23 @@ TEST_F(BoardTest, EachLoopRestartsAtHeightZeroFasterUpToThreeTimes) {
     EXPECT_EQ(ctrl->gameState, GameState::Playing);  // autoplay never misses
 }
 
+TEST_F(BoardTest, AutoplayHoldsALongTileFromTheBottomEdgeOfTheScreen) {
+    ctrl->autoPlay = true;
+    // High enough on the board that its world height is no screen height.
+    StartSong(Song({{10.0f, 48}, {12.0f, 48 * 4}, {14.0f, 48}, {16.0f, 48}}));
+    Frame();
+    TileLong* tile = nullptr;
+    for (TileData* t : ctrl->activeTiles)
+        if (auto* l = dynamic_cast<TileLong*>(t)) tile = l;
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return tile->isTapped; }, 20000));
+    // The camera moved on by one frame's step after the tap.
+    vk::Vec3 touch = Camera()->ScreenToWorldPoint(tile->touchScreenPos);
+    EXPECT_NEAR(touch.y, BottomY(), 2.0f);
+    EXPECT_LT(tile->fill->size().y, tile->sprite->size().y);
+    EXPECT_FALSE(tile->isFinish);
+}
+
 TEST_F(BoardTest, ReleasingTheStartTileCountsTheStartAndReportsIt) {
     auto* hubGo = vk::CreateObject("GameServices");
     auto* hub = hubGo->AddComponent<GameServices>();

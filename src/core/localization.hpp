@@ -36,7 +36,8 @@ std::string FormatText(const std::string& templ, const std::vector<std::string>&
 template <class T>
 class LocalizedT : public vk::Component {
 public:
-    T* targetText = nullptr;  // found on the same object when left empty
+    // Found on the same object when left empty; weak, as the text may go first.
+    vk::Ref<T> targetText;
     std::string key;
     bool checkChange = false;
     std::string defaultText;

@@ -104,4 +104,27 @@ TEST_F(LocalizationTest, ComponentsFollowTheTableOnlyWithCheckChange) {
     EXPECT_TRUE(Localization::Init("key\tEnglish\n17\tNEW\n", ""));
 }
 
+TEST_F(LocalizationTest, AFollowerOutlivingItsTextIsSafeAndFindsANewOne) {
+    Localization::Init("key\tEnglish\n17\tBEST\n", "");
+    vk::GameObject* go = nullptr;
+    vk::Text* text = nullptr;
+    {
+        vk::ActivationBatch batch;
+        go = vk::CreateObject("label");
+        text = go->AddComponent<vk::Text>();
+        auto* loc = go->AddComponent<LocalizedText>();
+        loc->key = "17";
+        loc->checkChange = true;
+    }
+    EXPECT_EQ(text->text, "BEST");
+    vk::DestroyImmediate(text);
+    Localization::Clear();
+    EXPECT_TRUE(Localization::Init("key\tEnglish\n17\tTOP\n", ""));  // reaches the follower
+    auto* again = go->AddComponent<vk::Text>();
+    Localization::Clear();
+    EXPECT_TRUE(Localization::Init("key\tEnglish\n17\tNEW\n", ""));
+    EXPECT_EQ(again->text, "NEW");
+    vk::DestroyImmediate(go);
+}
+
 }  // namespace

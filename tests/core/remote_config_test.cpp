@@ -215,4 +215,18 @@ TEST(LocalRemoteConfigTest, DocumentValuesAsTextTheWayAServiceGivesThem) {
     EXPECT_FALSE(vk::LocalRemoteConfig::ParseDocument("[1]", values));
 }
 
+TEST(LocalRemoteConfigTest, ADocumentNestedTooDeepIsRefusedNotFollowed) {
+    struct Case {
+        std::size_t depth;
+        bool accepted;
+    } cases[] = {{200, true}, {200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string text = R"({"a": 1, "deep": )" + std::string(c.depth, '[') + std::string(c.depth, ']') + "}";
+        std::vector<std::pair<std::string, std::string>> values = {{"kept", "1"}};
+        EXPECT_EQ(vk::LocalRemoteConfig::ParseDocument(text, values), c.accepted);
+        EXPECT_EQ(values.size(), c.accepted ? 2u : 1u);
+    }
+}
+
 }  // namespace

@@ -239,6 +239,8 @@ bool FromValue(const J& j, T& out) {
 // Parsed JSON text or CBOR bytes, or nothing when malformed, truncated or
 // nested deeper than 256 levels.
 std::optional<nlohmann::json> ParseJsonValue(std::string_view text);
+// The same, keeping the keys in document order.
+std::optional<nlohmann::ordered_json> ParseOrderedJsonValue(std::string_view text);
 std::optional<nlohmann::json> ParseCborValue(const std::uint8_t* data, std::size_t size);
 
 // A record (or list, map, scalar) as a JSON value, keys in declaration order.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/files.hpp"
+#include "platform/data/record.hpp"
 
 namespace vk {
 
@@ -14,10 +15,10 @@ std::optional<std::string> Settings::Get(std::string_view key, std::string_view 
     }
     auto text = ReadFileText(DataPath("settings.json"));
     if (!text) return std::nullopt;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = ParseJsonValue(*text);
     std::string k(key);
-    if (!j.is_object() || !j.contains(k) || !j[k].is_string()) return std::nullopt;
-    std::string v = j[k].get<std::string>();
+    if (!j || !j->is_object() || !j->contains(k) || !(*j)[k].is_string()) return std::nullopt;
+    std::string v = (*j)[k].get<std::string>();
     if (v.empty()) return std::nullopt;
     return v;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/data/record.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/data/settings.hpp"
 #include "platform/engine/log.hpp"
@@ -40,10 +41,11 @@ void RemoteConfigBackend::SetDefault(std::unique_ptr<RemoteConfigBackend> backen
 }
 
 bool LocalRemoteConfig::ParseDocument(const std::string& text, std::vector<std::pair<std::string, std::string>>& out) {
-    auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (!doc.is_object()) return false;
+    // Depth-limited: a hostile document must not overflow the stack.
+    auto doc = ParseOrderedJsonValue(text);
+    if (!doc || !doc->is_object()) return false;
     out.clear();
-    for (auto& [key, value] : doc.items())
+    for (auto& [key, value] : doc->items())
         out.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
     return true;
 }

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "core/x_reader.hpp"
 #include "platform/engine/log.hpp"
 
 namespace {
-std::string TrimCell(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::string ReplaceBreaks(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -38,7 +31,7 @@ bool Localization::Init(const std::string* text, const std::string& language, ch
     std::size_t row = 0, column = 0;
     std::string cell;
     auto finish = [&] {
-        std::string t = TrimCell(cell);
+        std::string t = XReader::Trim(cell);
         cell.clear();
         if (row == 0) {
             if (column > 0 && !t.empty() && !Contains(languages, t)) {

@@ -1,5 +1,6 @@
 #include "core/x_loader.hpp"
 
+#include "core/x_reader.hpp"
 #include "platform/data/cipher.hpp"
 #include "platform/data/settings.hpp"
 #include "platform/engine/log.hpp"
@@ -9,14 +10,6 @@ namespace {
 std::optional<std::string>& CipherKeyCache() {
     static std::optional<std::string> key;
     return key;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
 }
 }  // namespace
 
@@ -29,7 +22,7 @@ const std::string& XLoader::fileCipherKey() {
 void XLoader::ResetCipherKey() { CipherKeyCache().reset(); }
 
 std::string XLoader::ValidateFileName(const std::string& name) {
-    std::string s = TrimBlanks(name);
+    std::string s = XReader::Trim(name);
     if (s.empty()) return s;
     std::string kept;
     for (char c : s) {
@@ -37,7 +30,7 @@ std::string XLoader::ValidateFileName(const std::string& name) {
                   c == '_';
         if (ok) kept.push_back(c);
     }
-    kept = TrimBlanks(kept);
+    kept = XReader::Trim(kept);
     for (char& c : kept)
         if (c == '?') c = '_';
     // "." and ".." would name the folder or its parent.

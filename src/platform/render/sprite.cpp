@@ -1,6 +1,8 @@
 #include "platform/render/sprite.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "platform/engine/engine.hpp"
 #include "platform/render/camera.hpp"
@@ -73,9 +75,16 @@ void SpriteRenderer::CollectInDrawOrder(std::vector<SpriteRenderer*>& out) {
         for (GameObject* root : scene->GetRootGameObjects())
             root->GetComponentsInChildren<SpriteRenderer>(out);
     std::erase_if(out, [](SpriteRenderer* s) { return !s->isActiveAndEnabled(); });
-    std::stable_sort(out.begin(), out.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // Sorting order, then hierarchy position, as one key: std::sort on it is stable
+    // without the scratch buffer stable_sort would allocate every frame.
+    static std::vector<std::pair<std::int64_t, SpriteRenderer*>> keyed;
+    keyed.clear();
+    for (std::size_t i = 0; i < out.size(); ++i)
+        keyed.emplace_back(static_cast<std::int64_t>(out[i]->sortingOrder) * (std::int64_t{1} << 32) +
+                               static_cast<std::int64_t>(i),
+                           out[i]);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
 }
 
 namespace {

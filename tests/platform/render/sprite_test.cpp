@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "platform/render/camera.hpp"
 #include "platform/render/display.hpp"
 #include "render_test_util.hpp"
@@ -110,6 +114,20 @@ TEST_F(SpriteScene, SortingOrderThenHierarchyDecideWhatIsOnTop) {
     EXPECT_EQ(order[1]->name(), "C");
     EXPECT_EQ(order[2]->name(), "D");
     EXPECT_EQ(order[3]->name(), "A");
+}
+
+TEST_F(SpriteScene, DrawOrderKeepsHierarchyAmongEqualOrdersAcrossTheWholeRange) {
+    struct Case {
+        const char* name;
+        int order;
+    } cases[] = {{"a", 3},  {"b", -2}, {"c", 0}, {"d", -2}, {"e", 3},
+                 {"f", std::numeric_limits<int>::min()}, {"g", std::numeric_limits<int>::max()}, {"h", 0}};
+    for (const auto& c : cases) Add(c.name, {0, 0}, vk::Color(1, 1, 1), c.order);
+    std::vector<vk::SpriteRenderer*> order;
+    vk::SpriteRenderer::CollectInDrawOrder(order);
+    std::vector<std::string> names;
+    for (auto* s : order) names.push_back(s->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"f", "b", "d", "c", "h", "a", "e", "g"}));
 }
 
 TEST_F(SpriteScene, HiddenAndDisabledRenderersAreNotDrawn) {

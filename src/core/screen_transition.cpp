@@ -70,8 +70,9 @@ void ScreenTransition::SmoothTransition(bool fadeIn, std::function<void()> onCom
         if (onComplete) onComplete();
         return;
     }
-    vk::Tweens::Kill(transitionGroup, false);
-    vk::CanvasGroup* group = transitionGroup;
+    // The tween is bound to the group, so it stops if the group goes first.
+    vk::CanvasGroup* group = transitionGroup.get();
+    vk::Tweens::Kill(group, false);
     vk::Tweens::To(
         group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, fadeIn ? 1.f : 0.f,
         duration)

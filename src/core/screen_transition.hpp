@@ -29,7 +29,7 @@ public:
     static inline vk::Event<const std::string&> OnSceneChange;
     static inline vk::Ref<ScreenTransition> Instance;
 
-    vk::CanvasGroup* transitionGroup = nullptr;  // the fade layer: alpha 0 clear, 1 covering
+    vk::Ref<vk::CanvasGroup> transitionGroup;  // the fade layer: alpha 0 clear, 1 covering
     std::string currentScene;
 
     void ChangeScreen(const std::string& sceneName, bool smooth = false, std::function<void()> onComplete = {},

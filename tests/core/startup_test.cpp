@@ -170,6 +170,16 @@ TEST_F(TransitionTest, PlainChangeCompletesInALaterFrameAndNeverTouchesTheFade) 
     ScreenTransition::OnSceneChange.Leave(t);
 }
 
+TEST_F(TransitionTest, ASmoothChangeAfterTheFadeLayerWentChangesWithoutIt) {
+    Frame();
+    vk::DestroyImmediate(group);
+    bool done = false;
+    transition->ChangeScreen("Songlist", true, [&] { done = true; });
+    for (int i = 0; i < 30 && !done; ++i) Frame();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(transition->currentScene, "Songlist");
+}
+
 TEST_F(TransitionTest, SmoothChangeCoversBeforeTheRequestAndCompletesBeforeUncovering) {
     Frame();
     float alphaAtComplete = -1;

@@ -37,8 +37,11 @@ void PopupController::OnDestroy() {
 
 Controller* PopupController::GetOrLoadPopup(const std::string& name) {
     if (auto it = popupCache.find(name); it != popupCache.end()) {
-        vk::Log::Info("load popup: " + name);
-        return it->second.get();
+        if (it->second || withoutController_.count(name)) {
+            vk::Log::Info("load popup: " + name);
+            return it->second.get();
+        }
+        popupCache.erase(it);  // destroyed since: load it again
     }
     std::string path = resourcesPath.empty() ? name : resourcesPath + "/" + name;
     if (!vk::SceneManager::HasTemplate(path)) {
@@ -51,6 +54,7 @@ Controller* PopupController::GetOrLoadPopup(const std::string& name) {
         return nullptr;
     }
     Controller* popup = go->GetComponent<Controller>();
+    if (!popup) withoutController_.insert(name);
     popupCache[name] = popup;
     vk::Log::Info("new popup: " + path);
     return popup;

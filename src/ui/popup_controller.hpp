@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ class PopupController : public vk::Component {
     void FinishPendingHide(const std::string& name);
 
     bool inert_ = false;
+    // Templates that made no controller: remembered as none, not loaded again.
+    std::set<std::string> withoutController_;
     std::map<std::string, std::shared_ptr<PendingHide>> pendingHides_;
     vk::Sequence toastSequence_;
 };

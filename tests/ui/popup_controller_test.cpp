@@ -283,6 +283,18 @@ TEST_F(PopupTest, OneInstancePerNameAndMissingTemplates) {
     EXPECT_EQ(popups->popupStack, (Strings{"Plain"}));
 }
 
+TEST_F(PopupTest, APopupDestroyedSinceIsLoadedAgain) {
+    popups->Popup("Plain", 1);
+    popups->Close(false);
+    vk::DestroyImmediate(Instance("Plain")->gameObject());
+    Take();
+    popups->Popup("Plain", 2);
+    ASSERT_NE(Instance("Plain"), nullptr);
+    EXPECT_EQ(log.Count("new popup: TestPopups/Plain"), 2);
+    EXPECT_EQ(Take(), (Strings{"Plain.OnActived 2", "Plain.OnShown 2"}));
+    EXPECT_EQ(popups->popupStack, (Strings{"Plain"}));
+}
+
 TEST_F(PopupTest, StackOfNamesAndCurrent) {
     EXPECT_EQ(popups->Current(), "Empty");
     int emptyCalls = 0;

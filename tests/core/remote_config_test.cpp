@@ -203,6 +203,26 @@ TEST(TabConfigTest, GetTabInfoFindsTheFirstExactName) {
     EXPECT_EQ(c.GetTabInfo("piano"), nullptr);
 }
 
+class LocalServiceTest : public vktest::EngineTest {
+protected:
+    LocalServiceTest() { vk::SetDataDir(data.path()); }
+    ~LocalServiceTest() override { vk::RemoteConfigBackend::SetDefault(nullptr); }
+    vktest::TempDir data;
+};
+
+TEST_F(LocalServiceTest, AnAnswerForAReplacedServiceIsDropped) {
+    vk::RemoteConfigBackend::SetDefault(std::make_unique<vk::LocalRemoteConfig>());
+    int answers = 0;
+    vk::RemoteConfigBackend::Default().Fetch(0, [&](vk::FetchTask) { ++answers; });
+    vk::RemoteConfigBackend::SetDefault(std::make_unique<vk::LocalRemoteConfig>());
+    Frames(3);
+    EXPECT_EQ(answers, 0);
+    vk::RemoteConfigBackend::Default().Fetch(0, [&](vk::FetchTask) { ++answers; });
+    Frames(3);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(vk::RemoteConfigBackend::Default().LastFetchStatus(), vk::FetchStatus::Success);
+}
+
 TEST(LocalRemoteConfigTest, DocumentValuesAsTextTheWayAServiceGivesThem) {
     std::vector<std::pair<std::string, std::string>> values;
     ASSERT_TRUE(vk::LocalRemoteConfig::ParseDocument(

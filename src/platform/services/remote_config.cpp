@@ -70,20 +70,24 @@ void LocalRemoteConfig::Fetch(double /*cacheAgeSeconds*/, std::function<void(Fet
     std::string url = Settings::Get("remoteConfigUrl", "VELKARI_REMOTE_CONFIG_URL", "");
     if (url.empty()) {
         // The built-in document answers in the next step, still on the main thread.
-        DelayedCall(nullptr, 0, [this, onMainThread] {
+        DelayedCall(nullptr, 0, [self = std::weak_ptr(self_), onMainThread] {
+            auto live = self.lock();
+            if (!live) return;  // the service was replaced meanwhile
             std::vector<std::pair<std::string, std::string>> values;
             auto text = LoadResourceText("Configs/remote_config_service");
             bool ok = text && ParseDocument(*text, values);
             if (!ok) Log::Warn("Remote configuration: the built-in document is missing or not a JSON object");
-            Finish(ok, std::move(values), onMainThread);
+            (*live)->Finish(ok, std::move(values), onMainThread);
         });
         return;
     }
     auto request = HttpRequest::Get(url);
-    request->SetTimeout(10).OnCompleted([this, onMainThread](HttpRequest& r) {
+    request->SetTimeout(10).OnCompleted([self = std::weak_ptr(self_), onMainThread](HttpRequest& r) {
+        auto live = self.lock();
+        if (!live) return;
         std::vector<std::pair<std::string, std::string>> values;
         bool ok = r.succeeded() && ParseDocument(r.text(), values);
-        Finish(ok, std::move(values), onMainThread);
+        (*live)->Finish(ok, std::move(values), onMainThread);
     });
     request->Send();
 }

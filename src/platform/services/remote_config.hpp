@@ -59,6 +59,8 @@ private:
                 std::function<void(FetchTask)> onMainThread);
     FetchStatus status_ = FetchStatus::Pending;
     std::vector<std::pair<std::string, std::string>> fetched_, active_;
+    // Answers still on their way find the service through this; it goes with the service.
+    std::shared_ptr<LocalRemoteConfig*> self_ = std::make_shared<LocalRemoteConfig*>(this);
 };
 
 // A scriptable service for tests.

@@ -4,6 +4,8 @@
 // allocations per frame once the pool is warm.
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -16,25 +18,6 @@
 #include "play/game_play_ctrl.hpp"
 #include "scenes/scenes.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting every allocation of the process; the pair below hands out and frees malloc memory.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -92,9 +75,9 @@ void BM_BoardFrame(benchmark::State& state) {
     ctrl->OnGamePlayStart();
     for (int i = 0; i < 600; ++i) engine.Step(1.0 / 60);  // warm the pool and the voices
 
-    long before = gAllocations.load();
+    long before = vkbench::Allocations();
     for (auto _ : state) engine.Step(1.0 / 60);
-    long allocations = gAllocations.load() - before;
+    long allocations = vkbench::Allocations() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["tiles"] = static_cast<double>(ctrl->activeTiles.size());

@@ -2,6 +2,8 @@
 // shapes) through the camera into the off-screen 540 x 960 target.
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_counter.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -14,25 +16,6 @@
 #include "platform/render/procedural_art.hpp"
 #include "platform/render/sprite.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting every C++ allocation of the process; the pair below hands out and frees malloc memory.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -77,9 +60,9 @@ struct Board {
 // four lanes, each pixel covered about thirteen times.
 void BM_Frame200TileSprites(benchmark::State& state) {
     Board b({2.8f, 4.8f}, false);
-    long before = gAllocations.load();
+    long before = vkbench::Allocations();
     for (auto _ : state) b.renderer->RenderFrame();
-    long allocations = gAllocations.load() - before;
+    long allocations = vkbench::Allocations() - before;
     state.counters["draw_calls"] = b.renderer->drawCalls();
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

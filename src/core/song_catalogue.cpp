@@ -161,23 +161,26 @@ bool SongCatalogue::OldWayParseSongs(const std::string& text) {
     return false;
 }
 
-bool SongCatalogue::AcceptDownload(const std::string& text, SongList& out) const {
-    // An error page served with 200 must not replace a good catalogue.
-    if (!HeaderNamesId(text)) {
-        vk::Log::Error("The downloaded song list has no id column; using the saved one");
-        return false;
-    }
-    out = ParsePrimary(text);
-    if (AnyPositiveId(out)) return true;
+bool SongCatalogue::AcceptCatalogueText(const std::string& text, SongList& out, std::string* why) {
     out.clear();
-    std::string error;
-    if (!ParseOldForm(text, out, &error)) {
-        vk::Log::Error(error);
+    auto refuse = [&](std::string reason) {
+        out.clear();
+        if (why) *why = std::move(reason);
         return false;
+    };
+    // An error page served with 200 must not pass for a primary-form catalogue; the
+    // old form skips its first line, so it is judged by its rows alone.
+    bool primary = HeaderNamesId(text);
+    if (primary) {
+        out = ParsePrimary(text);
+        if (AnyPositiveId(out)) return true;
+        out.clear();
     }
+    std::string error;
+    if (!ParseOldForm(text, out, &error))
+        return refuse(primary ? error : "The song list has no id column and is no old-form list: " + error);
     if (AnyPositiveId(out)) return true;
-    vk::Log::Error("The downloaded song list holds no song; using the saved one");
-    return false;
+    return refuse("The song list holds no song");
 }
 
 void SongCatalogue::LoadWithoutDownload(const std::string& cacheName) {
@@ -204,9 +207,12 @@ void SongCatalogue::ParseSongData(const std::string& cacheName, const std::strin
     bool downloaded = false;
     if (text && !text->empty()) {
         SongList parsed;
-        if (AcceptDownload(*text, parsed)) {
+        std::string why;
+        if (AcceptCatalogueText(*text, parsed, &why)) {
             songs = std::move(parsed);
             downloaded = true;
+        } else {
+            vk::Log::Error("Downloaded song list refused, using the saved one: " + why);
         }
     }
     if (!downloaded) LoadWithoutDownload(cacheName);

@@ -60,11 +60,15 @@ class SongCatalogue : public vk::Component {
     static SongList ParsePrimary(const std::string& text);
     // The old form into out; false with the reason in error on a bad line.
     static bool ParseOldForm(const std::string& text, SongList& out, std::string* error);
+    // Whether a catalogue text from outside the game (a download, a stored copy) may be
+    // used: a primary-form text must name its id column, an old-form text must parse,
+    // and either must hold a song with an id above 0. True with its songs in out; false
+    // with out empty and the reason in why.
+    static bool AcceptCatalogueText(const std::string& text, SongList& out, std::string* why = nullptr);
 
   private:
     // The current remote configuration, or the coded defaults before there is one.
     static const RemoteConfig& Config();
-    bool AcceptDownload(const std::string& text, SongList& out) const;
     void LoadWithoutDownload(const std::string& cacheName);
     void BuildTabLists();
     void SafeParse(const std::string& cacheName, const std::string* text);

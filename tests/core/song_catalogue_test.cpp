@@ -189,6 +189,34 @@ TEST(SongCatalogueParse, OldFormTable) {
     EXPECT_EQ(out[0]->tickPerTile, 24);
 }
 
+TEST(SongCatalogueParse, AcceptanceOfTextsFromOutside) {
+    const std::string oldRows = "\r\n21\tA\tX\tfree\t0\tmp3\tm\ts\r\n22\tB\tY\tfree\t0\thot\tm\ts";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> ids;  // empty: refused
+    };
+    const Case cases[] = {
+        {"primary form", kHeader + Row(31, "hot") + Row(49, "piano"), {31, 49}},
+        {"primary header, rows in the old form", "songName\tid" + oldRows, {21, 22}},
+        {"old form without an id column", "ID\tNAME" + oldRows, {21, 22}},
+        {"old form whose first line is empty", oldRows, {21, 22}},
+        {"error page", "<html><body>Service unavailable</body></html>", {}},
+        {"error page of several lines", "<html>\r\n<body>Bad gateway</body>\r\n</html>", {}},
+        {"no id above 0", kHeader + "0\tA\tX\tfree\t0\thot\tm\t\t48\t\n", {}},
+        {"old form ending with a line break", "ID\tNAME" + oldRows + "\r\n", {}},
+        {"old form with only ids of 0", "ID\r\n0\tA\tX\tfree\t0\tmp3\tm\ts", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SongList out;
+        std::string why;
+        EXPECT_EQ(SongCatalogue::AcceptCatalogueText(c.text, out, &why), !c.ids.empty()) << c.name;
+        EXPECT_EQ(Ids(out), c.ids) << c.name;
+        EXPECT_EQ(why.empty(), !c.ids.empty()) << c.name << ": " << why;
+    }
+}
+
 TEST(SongCatalogueNames, CacheNameIsTheCleanedFileNameOfTheAddress) {
     struct Case {
         const char* url;
@@ -269,6 +297,9 @@ TEST_F(SongCatalogueTest, SourceTable) {
         "songName\tid\r\n21\tA\tX\tfree\t0\tmp3\tm\ts\r\n22\tB\tY\tfree\t0\tpiano\tm\ts";
     http.server.Get("/old/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm); });
     http.server.Get("/oldbad/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm + "\r\n"); });
+    // An old-form list is not bound to name its columns.
+    const std::string oldNoId = "ID\tNAME\r\n23\tA\tX\tfree\t0\tmp3\tm\ts\r\n24\tB\tY\tfree\t0\thot\tm\ts\t96";
+    http.server.Get("/oldnoid/songs.txt", [&](auto&, auto& res) { Serve(res, oldNoId); });
     http.server.Get("/empty/songs.txt", [&](auto&, auto& res) { Serve(res, ""); });
     const std::string builtin = kHeader + Row(9, "hot") + Row(14, "piano");
     const std::string songTxt = kHeader + Row(77, "hot");
@@ -315,6 +346,13 @@ TEST_F(SongCatalogueTest, SourceTable) {
          songTxt,
          {21, 22},
          std::vector<int>{21, 22}},
+        {"old-form download whose first line names no id",
+         "/oldnoid/songs.txt",
+         std::vector<int>{3},
+         true,
+         songTxt,
+         {23, 24},
+         std::vector<int>{23, 24}},
         {"old-form download ending with a line break",
          "/oldbad/songs.txt",
          std::vector<int>{3},

@@ -53,7 +53,7 @@ std::string UniqueId() {
     auto path = DataPath("device_id");
     if (!cached.empty() && cachedFor == path) return cached;
     std::string id;
-    if (auto text = ReadFileText(path)) {
+    if (auto text = ReadFileText(path, nullptr, 4096)) {
         while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back()))) text->pop_back();
         if (IsHexId(*text)) id = *text;
         else Log::Warn("The device id file is damaged; making a new id");

@@ -20,10 +20,11 @@ struct PreferencesFile {
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    auto text = ReadFileText(file_);
+    std::string error = "not a preferences document";
+    auto text = ReadFileText(file_, &error, kMaxBytes);
     PreferencesFile stored;
     if (!text || !ReadJson(*text, stored)) {
-        Log::Warn("Preferences file is damaged, starting empty: " + file_.string());
+        Log::Warn("Preferences file is damaged, starting empty: " + file_.string() + " (" + error + ")");
         return;
     }
     for (auto& [k, v] : stored.ints) values_[k] = v;

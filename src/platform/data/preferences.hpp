@@ -3,6 +3,7 @@
 // folder. Changes live in memory until Save, which writes the whole file
 // atomically. A key holds one kind of value: setting another kind replaces
 // it, and reading it as the wrong kind gives the fallback.
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@ namespace vk {
 class Preferences {
 public:
     static constexpr const char* kFileName = "preferences.json";
+    // Far above what the keys of a game take; a larger file is not ours.
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
 
     // Reads the file when it exists; a damaged file is logged and read as empty.
     explicit Preferences(std::filesystem::path file);

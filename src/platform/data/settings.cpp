@@ -13,7 +13,8 @@ std::optional<std::string> Settings::Get(std::string_view key, std::string_view 
         std::string name(envVar);
         if (const char* v = std::getenv(name.c_str()); v && *v) return std::string(v);
     }
-    auto text = ReadFileText(DataPath("settings.json"));
+    // A handful of keys; anything larger is not our settings file.
+    auto text = ReadFileText(DataPath("settings.json"), nullptr, std::size_t{1} << 20);
     if (!text) return std::nullopt;
     auto j = ParseJsonValue(*text);
     std::string k(key);

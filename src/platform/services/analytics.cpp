@@ -1,5 +1,7 @@
 #include "platform/services/analytics.hpp"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,10 +40,14 @@ class AnalyticsFile {
         std::filesystem::path path = AnalyticsFilePath();
         if (file_ && path != path_) CloseLocked();
         if (!file_) {
-            file_ = std::fopen(path.c_str(), "ab");
+            // Not through a link, and only onto a regular file of a sane size.
+            std::string error;
+            int fd = OpenForAppend(path, &error);
+            file_ = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+            if (fd >= 0 && !file_) close(fd);
             path_ = path;
             if (!file_) {
-                if (!failed_) Log::Error("Analytics file cannot be opened: " + path.string());
+                if (!failed_) Log::Error("Analytics file cannot be opened: " + (error.empty() ? path.string() : error));
                 failed_ = true;
                 return;
             }

@@ -80,6 +80,17 @@ TEST_F(AnalyticsFileTest, LinesAreOnDiskAtOnceAndAClosedFileIsAppendedNotReplace
     EXPECT_EQ(lines[1]["n"], 2);
 }
 
+TEST_F(AnalyticsFileTest, ALinkInThePlaceOfTheFileIsNotFollowed) {
+    std::filesystem::path target = dir.path() / "elsewhere";
+    ASSERT_TRUE(vk::WriteFileAtomic(target, std::string_view("keep\n")));
+    std::filesystem::create_symlink(target, dir.path() / "analytics.jsonl");
+    vktest::LogCapture log;
+    vk::AppendAnalyticsLine({{"n", 1}});
+    vk::AppendAnalyticsLine({{"n", 2}});
+    EXPECT_EQ(vk::ReadFileText(target), "keep\n");
+    EXPECT_EQ(log.Count("ERROR Analytics file cannot be opened"), 1);
+}
+
 TEST_F(AnalyticsFileTest, FollowsTheDataFolderWhenItMoves) {
     vk::AppendAnalyticsLine({{"n", 1}});
     vktest::TempDir other;

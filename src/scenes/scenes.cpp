@@ -12,6 +12,9 @@
 #include "core/x_loader.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/resources.hpp"
+#include "platform/data/settings.hpp"
+#include "platform/engine/random.hpp"
+#include "platform/services/ads_inhouse.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene.hpp"
 #include "platform/gui/canvas.hpp"
@@ -20,6 +23,7 @@
 #include "scenes/board_templates.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
+#include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
 #include "ui/menu_screen.hpp"
 
@@ -78,6 +82,31 @@ vk::GameObject* MakeCanvas(const std::string& name, int order, vk::GameObject* p
     return go;
 }
 
+// The ads facade with its one network. The application key is a deployment setting.
+void BuildAds() {
+    auto* go = vk::CreateObject("AdsManager");
+    auto* network = vk::CreateObject("Ads_Mediation", go)->AddComponent<Ads_Mediation>();
+    AdsConfig config;
+    config.name = "Ads_Mediation";
+    config.appIDAndroid = vk::Settings::Get("adsAppKey", "VELKARI_ADS_APP_KEY", VK_ADS_APP_KEY);
+    config.totalCache = 2;
+    config.delayRequest = 0.25f;  // a load cycle about every 15 s
+    network->adsConfig = config;
+    go->AddComponent<AdsManager>()->adsItems = {network};
+
+    // In-house ads promote a song of the catalogue.
+    if (auto* inHouse = dynamic_cast<vk::InHouseAds*>(&vk::AdsMediationService::Default())) {
+        inHouse->SetCreativeSource([] {
+            vk::AdCreative creative;
+            GameServices* hub = GameServices::instance.get();
+            if (!hub || hub->songs.empty()) return creative;
+            const auto& song = hub->songs[vk::Random::Range(0, static_cast<int>(hub->songs.size()))];
+            if (song) creative = {song->songName, song->author};
+            return creative;
+        });
+    }
+}
+
 void BuildInit(vk::Scene&) {
     // One read of the list serves both owners.
     const std::vector<EmbeddedFile> embedded = EmbeddedFiles();
@@ -115,6 +144,7 @@ void BuildInit(vk::Scene&) {
     transition->transitionGroup = group;
 
     BuildPopupLayer();
+    BuildAds();
     vk::CreateObject("InitGameManager")->AddComponent<InitGameManager>();
 }
 

@@ -15,6 +15,8 @@
 #include "play/audio_player.hpp"
 #include "play/midi_to_notes.hpp"
 #include "play/themes.hpp"
+#include "play/tile_bonus.hpp"
+#include "play/tile_free_revive.hpp"
 #include "play/tile_kinds.hpp"
 #include "play/tile_pool.hpp"
 #include "services/analytic_helper.hpp"
@@ -166,10 +168,15 @@ void GamePlayCtrl::SpawnTile() {
     float y = cameraSpeed * (main->timeAppear + 2.0f);
 
     TileData* last = activeTiles.empty() ? nullptr : activeTiles.back();
-    if (last && std::fabs(y - last->transform().position().y) < kPairDistance) {
+    bool second = last && std::fabs(y - last->transform().position().y) < kPairDistance;
+    if (second) {
         tile->tileDual = last;
         last->tileDual = tile;
         currentLane = currentLane < 2 ? currentLane + 2 : currentLane - 2;
+        // The pair's second tile takes the lane the bonus tile sits in.
+        if (bonusController && bonusController->IsActiveTileBonus() &&
+            bonusController->tileBonus()->noteData == last->noteData)
+            bonusController->RemoveBonusTile();
     } else {
         NextLane(currentLane);
         tile->tileDual = nullptr;
@@ -182,6 +189,7 @@ void GamePlayCtrl::SpawnTile() {
     tile->CanHit = [this](TileData* t) { return CanHitTile(t); };
     activeTiles.push_back(tile);
     ++nextGroupIndex;
+    if (!second && bonusController) bonusController->CheckBonusTile(tile, nextGroupIndex, currentLane);
 }
 
 void GamePlayCtrl::CheckTilesPassed() {
@@ -298,6 +306,8 @@ void GamePlayCtrl::OnMissTile(TileData* tile) {
     PauseGame();
     FocusCameraOnTile(tile);
     OnGameMissTile.Raise();
+    auto* hub = GameServices::instance.get();
+    if (tileFreeRevive && hub && hub->CanUseFreeRevive()) tileFreeRevive->UpdateTile(tile);
 }
 
 void GamePlayCtrl::PauseGame() {

@@ -20,8 +20,10 @@ class AudioClip;
 class Camera;
 }  // namespace vk
 class AudioPlayer;
+class BonusController;
 class ThemeSetting;
 class TileData;
+class TileFreeRevive;
 class TilePool;
 
 class GamePlayCtrl : public vk::Component {
@@ -52,6 +54,8 @@ class GamePlayCtrl : public vk::Component {
     TilePool* tilePool = nullptr;            // scene value
     ThemeSetting* themeSetting = nullptr;    // scene value
     vk::GameObject* tileActiveTf = nullptr;  // parent of the board's tiles (scene value)
+    BonusController* bonusController = nullptr;  // scene value; may be absent
+    TileFreeRevive* tileFreeRevive = nullptr;    // scene value; may be absent
     std::vector<TileData*> activeTiles;      // spawn order; the start tile is not among them
     bool autoPlay = false;                   // tiles leaving the screen untapped are tapped instead of missed
 

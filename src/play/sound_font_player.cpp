@@ -5,6 +5,7 @@
 
 #include "platform/engine/random.hpp"
 #include "play/game_play_ctrl.hpp"
+#include "play/tile_bonus.hpp"
 #include "play/tile_data.hpp"
 
 namespace {
@@ -51,7 +52,8 @@ void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
 }
 
 void SoundFontPlayer::PlayTileNotes(TileData* tile) {
-    if (tile && tile->noteData) PlayGroupNotes(*tile->noteData);
+    // The bonus tile carries its neighbour's group: that tile sounds the notes, not the diamond.
+    if (tile && tile->noteData && !dynamic_cast<TileBonus*>(tile)) PlayGroupNotes(*tile->noteData);
 }
 
 void SoundFontPlayer::PlayGroupNotes(const NoteGroup& group) {

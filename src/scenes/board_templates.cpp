@@ -15,6 +15,8 @@
 #include "play/rotator.hpp"
 #include "play/scale_2d_object.hpp"
 #include "play/themes.hpp"
+#include "play/tile_bonus.hpp"
+#include "play/tile_free_revive.hpp"
 #include "play/tile_kinds.hpp"
 #include "play/tile_label.hpp"
 #include "play/tile_pool.hpp"
@@ -273,6 +275,43 @@ void BuildWrong(vk::GameObject& root, const TileStyle& s) {
     tile->animation = anim;
 }
 
+constexpr vk::Color kDiamondCyan = vk::Color::Hex(0x35C9E8);
+
+// A pale cyan glass body with a diamond, so it reads as a gift, not a tile to hit.
+void BuildBonus(vk::GameObject& root) {
+    auto* r = TileSprite(root,
+                         BottomSliced(TileBody("Bonus/Body", Hex(0x6EDCF3, 0.42f), Hex(0x35C9E8, 0.22f),
+                                               Hex(0xBFF1FB, 0.9f)),
+                                      kTileBorders),
+                         10);
+    root.AddComponent<vk::HitArea>();
+    auto* tile = root.AddComponent<TileBonus>();
+    tile->sprite = r;
+
+    auto* gem = vk::CreateObject("Diamond", &root);
+    gem->transform.localPosition = {0, kStep / 2, 0};
+    auto* gemR = gem->AddComponent<vk::SpriteRenderer>();
+    gemR->sprite = vk::ProceduralArt::Diamond(150, 130);
+    gemR->color = kDiamondCyan;
+    gemR->sortingOrder = 11;
+    auto* shine = vk::CreateObject("Shine", gem);
+    shine->transform.localPosition = {-0.18f, 0.16f, 0};
+    auto* shineR = shine->AddComponent<vk::SpriteRenderer>();
+    shineR->sprite = vk::ProceduralArt::Diamond(50, 44);
+    shineR->color = vk::Color::Hex(0xE7E7E8, 0.85f);
+    shineR->sortingOrder = 12;
+
+    auto* text = vk::CreateObject("Collect", &root);
+    text->transform.localPosition = {0, kStep * 0.82f, 0};
+    auto* label = text->AddComponent<TileLabel>();
+    label->lineHeight = 0.8f;
+    label->sortingOrder = 14;
+    label->color = kDiamondCyan;
+    label->SetText("+1");
+    text->SetActive(false);
+    tile->collectText = text;
+}
+
 std::string TilePath(const TileStyle& s, const char* kind) {
     return std::string(kThemesPath) + "/" + s.name + "/" + kind;
 }
@@ -383,6 +422,27 @@ void RegisterBoardTemplates() {
     RegisterTiles(RainStyle());
     vk::SceneManager::RegisterTemplate(std::string(kThemesPath) + "/" + kDefaultTheme, BuildNormalTheme);
     vk::SceneManager::RegisterTemplate(std::string(kThemesPath) + "/" + kRainTheme, BuildRainTheme);
+    vk::SceneManager::RegisterTemplate(kBonusTilePath, BuildBonus);
+}
+
+TileFreeRevive* BuildFreeRevive(vk::GameObject* parent) {
+    auto* go = vk::CreateObject("TileFreeRevive", parent);
+    auto* revive = go->AddComponent<TileFreeRevive>();
+    // One world unit square, scaled over the missed tile's lowest step; the arc wipes it as time runs out.
+    auto* r = go->AddComponent<vk::SpriteRenderer>();
+    r->sprite = vk::ProceduralArt::RoundedRect(100, 100, 14);
+    r->color = vk::Color::Hex(0x3F8BF4, 0.78f);
+    r->sortingOrder = 15;
+    r->sharedMaterial = std::make_shared<vk::Material>(vk::Shading::RadialArc, "FreeReviveArc");
+    revive->spriteRenderer = r;
+
+    auto* heart = vk::CreateObject("Heart", go);
+    auto* h = heart->AddComponent<vk::SpriteRenderer>();
+    h->sprite = vk::ProceduralArt::Icon(vk::ShapeKind::Heart, 560);  // a quarter of this on screen
+    h->color = vk::Color::Hex(0xE7E7E8);
+    h->sortingOrder = 16;
+    revive->heart = h;
+    return revive;
 }
 
 void ConfigureThemeSetting(ThemeSetting& setting) {

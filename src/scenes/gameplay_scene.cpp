@@ -24,6 +24,7 @@
 #include "play/themes.hpp"
 #include "play/tile_pool.hpp"
 #include "scenes/board_templates.hpp"
+#include "scenes/gameplay_hud.hpp"
 
 namespace scenes {
 namespace {
@@ -184,6 +185,7 @@ void BuildGamePlay(vk::Scene&) {
     ctrl->tileActiveTf = tiles;
     ctrl->autoPlay = vk::AppOptions::Get().autoplay;
     ctrl->gameObject()->AddComponent<Random>();
+    BuildGamePlayHud(*ctrl, *pool, tiles, *camera);
 
     BuildLoadingOverlay();
 }

@@ -10,6 +10,8 @@
 #include "board_fixture.hpp"
 #include "platform/render/renderer.hpp"
 #include "play/align_camera.hpp"
+#include "play/tile_bonus.hpp"
+#include "play/tile_free_revive.hpp"
 #include "play/tile_pool.hpp"
 
 using rendertest::At;
@@ -35,6 +37,7 @@ class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterfac
         renderer = vk::Renderer::CreateOffscreen(540, 960);
         vk::Sprites::InstallPass(*renderer);
         auto* screen = vk::CreateObject("GamePlay");
+        screen_ = screen;
         align = screen->AddComponent<AlignCamera>();
         align->AlignCameraWithRatio(cam);
         auto* settingGo = vk::CreateObject("ThemeSetting", camGo);
@@ -71,6 +74,8 @@ class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterfac
     TilePool* pool = nullptr;
     vk::GameObject* board = nullptr;
     SDL_Surface* shot = nullptr;
+    vk::GameObject* screen_ = nullptr;
+    vk::GameObject* screen() const { return screen_; }
 };
 
 TEST_P(BoardScreenshot, ShowsEveryKindOfTile) {
@@ -132,6 +137,44 @@ TEST_P(BoardScreenshot, ShowsEveryKindOfTile) {
     // The wrong-tap marker is a see-through red.
     Px wrong = Pixel(lanes[2], 8.5f);
     EXPECT_GT(wrong.r, wrong.g + 40) << wrong;
+}
+
+TEST_P(BoardScreenshot, ShowsTheBonusTileAndTheFreeReviveCountdown) {
+    const std::string themeName = GetParam();
+    setting->LoadTheme(themeName);
+    pool->CachePoolTileForNewGame(setting->currentTheme.get());
+    const auto& lanes = align->lanes;
+    auto* bonus = vk::Instantiate(scenes::kBonusTilePath, board)->GetComponent<TileBonus>();
+    auto* beside = Put(pool->GetTileShort(), 0, 11, 4.8f);
+    bonus->OnInit({lanes[2], 11, 0}, beside->tileSize, nullptr, 12, 2);
+    TileData* missed = Put(pool->GetTileLong(), 1, 2, 9.6f);
+    TileFreeRevive* revive = scenes::BuildFreeRevive(screen());
+    Frame();
+    revive->UpdateTile(missed);
+    Frame();
+    revive->SetFill(90);  // a quarter run out
+    renderer->RenderFrame();
+    shot = renderer->ReadPixels();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(renderer->SavePNG((ArtifactDir() / ("board_special_" + themeName + ".png")).string()));
+
+    // The diamond is cyan on the bonus tile, whose glass body is lighter than the dark tile beside it.
+    Px gem = Pixel(lanes[2], 13.4f);
+    EXPECT_GT(gem.b, gem.r + 80) << gem;
+    EXPECT_GT(gem.g, gem.r + 60) << gem;
+    Px glass = Pixel(lanes[2] + 1.0f, 12);
+    EXPECT_GT(Brightness(glass), Brightness(Pixel(lanes[0] + 1.0f, 12)) + 40) << glass;
+
+    // The countdown covers the missed tile's lowest step in accent blue, its run-out quarter
+    // (12 to 3 o'clock) shows the dark tile, and the light heart sits in the middle.
+    Px left = Pixel(lanes[1] - 0.8f, 3.4f);
+    EXPECT_GT(left.b, left.r + 80) << left;
+    Px gone = Pixel(lanes[1] + 0.8f, 6.2f);
+    EXPECT_LT(Brightness(gone), 60) << gone;
+    Px heart = Pixel(lanes[1], 4.4f);
+    EXPECT_GT(Brightness(heart), 200) << heart;
+    Px above = Pixel(lanes[1] + 1.0f, 8.5f);  // the tile's second step is not covered
+    EXPECT_LT(std::abs(above.b - above.r), 40) << above;
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BoardScreenshot, ::testing::Values("Normal", "Rain"));

@@ -7,7 +7,9 @@
 #include "platform/audio/audio.hpp"
 #include "platform/engine/random.hpp"
 #include "play/game_play_ctrl.hpp"
+#include "play/tile_bonus.hpp"
 #include "play/tile_data.hpp"
+#include "play/tile_kinds.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -182,6 +184,19 @@ TEST_F(SoundFontPlayerTest, LeavesTheEventsWhenDestroyed) {
     Frame();
     EXPECT_EQ(GamePlayCtrl::OnNoteParsed.Count(), parsed - 1);
     EXPECT_EQ(TileData::OnTileTapped.Count(), tapped - 1);
+}
+
+TEST_F(SoundFontPlayerTest, TheBonusTilesTapLeavesItsNeighboursNotesToTheNeighbour) {
+    auto group = Group(0, {Note(60, 0)});
+    GamePlayCtrl::OnNoteParsed.Raise({group});
+    auto* bonus = vk::CreateObject("Bonus")->AddComponent<TileBonus>();
+    bonus->noteData = group;
+    TileData::OnTileTapped.Raise(bonus);
+    EXPECT_EQ(PlayingCount(), 0);
+    auto* tile = vk::CreateObject("Tile")->AddComponent<TileShort>();
+    tile->noteData = group;
+    TileData::OnTileTapped.Raise(tile);
+    EXPECT_EQ(PlayingCount(), 1);
 }
 
 }  // namespace

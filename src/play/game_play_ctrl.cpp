@@ -195,13 +195,21 @@ void GamePlayCtrl::SpawnTile() {
 void GamePlayCtrl::CheckTilesPassed() {
     if (!alignCamera || !alignCamera->bottom) return;
     vk::Vec3 bottomPos = alignCamera->bottom->transform.position();
+    float line = alignCamera->musicLine ? alignCamera->musicLine->transform.position().y : bottomPos.y;
     int groups = static_cast<int>(list_group_notes.size());
     for (std::size_t i = 0; i < activeTiles.size();) {
         TileData* tile = activeTiles[i];
         if (tile->isTapped) {
             if (tile->GetTopTile() < bottomPos.y) {
-                activeTiles.erase(activeTiles.begin() + static_cast<std::ptrdiff_t>(i));
                 int index = tile->note_index;
+                // The loop's jump waits until the last tile is the lowest on the board: a partner
+                // left untapped still gets its miss, one still held its finish, and nothing of the
+                // old pass is left standing above the restarted camera.
+                if (index >= groups - 1 && i > 0) {
+                    ++i;
+                    continue;
+                }
+                activeTiles.erase(activeTiles.begin() + static_cast<std::ptrdiff_t>(i));
                 // The pool hands this tile out again: a partner still on the board must not point at it.
                 if (TileData* dual = tile->tileDual.get(); dual && dual->tileDual.get() == tile)
                     dual->tileDual = nullptr;
@@ -210,6 +218,10 @@ void GamePlayCtrl::CheckTilesPassed() {
                 if (index >= groups - 1) NewLoop();
                 continue;
             }
+        } else if (autoPlay && tile->transform().position().y <= line) {
+            // Taken where a player would take it, so a watcher sees it dim or fill.
+            vk::Vec3 at(tile->transform().position().x, line, 0);
+            tile->OnTileTap(gameCamera ? gameCamera->WorldToScreenPoint(at) : at);
         } else if (bottomPos.y > tile->transform().position().y + tileHeight) {
             if (!autoPlay) {
                 OnMissTile(tile);

@@ -57,7 +57,7 @@ class GamePlayCtrl : public vk::Component {
     BonusController* bonusController = nullptr;  // scene value; may be absent
     TileFreeRevive* tileFreeRevive = nullptr;    // scene value; may be absent
     std::vector<TileData*> activeTiles;      // spawn order; the start tile is not among them
-    bool autoPlay = false;                   // tiles leaving the screen untapped are tapped instead of missed
+    bool autoPlay = false;                   // tiles are tapped at the music line, never missed
 
     void Awake() override;
     void Update() override;

@@ -285,21 +285,115 @@ TEST_F(BoardTest, EachLoopRestartsAtHeightZeroFasterUpToThreeTimes) {
     EXPECT_EQ(ctrl->gameState, GameState::Playing);  // autoplay never misses
 }
 
-TEST_F(BoardTest, AutoplayHoldsALongTileFromTheBottomEdgeOfTheScreen) {
+TEST_F(BoardTest, AutoplayTakesEachTileAtTheMusicLineSoItShowsTaken) {
     ctrl->autoPlay = true;
     // High enough on the board that its world height is no screen height.
     StartSong(Song({{10.0f, 48}, {12.0f, 48 * 4}, {14.0f, 48}, {16.0f, 48}}));
     Frame();
-    TileLong* tile = nullptr;
-    for (TileData* t : ctrl->activeTiles)
-        if (auto* l = dynamic_cast<TileLong*>(t)) tile = l;
-    ASSERT_NE(tile, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return tile->isTapped; }, 20000));
+    TileData* shortTile = ctrl->activeTiles.at(0);
+    auto* longTile = dynamic_cast<TileLong*>(ctrl->activeTiles.at(1));
+    ASSERT_NE(longTile, nullptr);
+    int finished = 0;
+    auto token = TileData::OnTileFinished.Join([&](TileData* t) { finished += t == longTile ? 1 : 0; });
+    ASSERT_TRUE(RunUntil([&] { return shortTile->isTapped; }, 20000));
+    // Taken on screen, at the line, and dimmed as a player's tap would leave it.
+    EXPECT_LE(shortTile->transform().position().y, MusicLineY());
+    EXPECT_GT(shortTile->GetTopTile(), BottomY());
+    EXPECT_FLOAT_EQ(shortTile->sprite->color.a, 0.2f);
+
+    ASSERT_TRUE(RunUntil([&] { return longTile->isTapped; }, 20000));
     // The camera moved on by one frame's step after the tap.
-    vk::Vec3 touch = Camera()->ScreenToWorldPoint(tile->touchScreenPos);
-    EXPECT_NEAR(touch.y, BottomY(), 2.0f);
-    EXPECT_LT(tile->fill->size().y, tile->sprite->size().y);
-    EXPECT_FALSE(tile->isFinish);
+    vk::Vec3 touch = Camera()->ScreenToWorldPoint(longTile->touchScreenPos);
+    EXPECT_NEAR(touch.y, MusicLineY(), 2.0f);
+    EXPECT_LT(longTile->fill->size().y, longTile->sprite->size().y);
+    EXPECT_FALSE(longTile->isFinish);
+    // Held from the line it fills to its top while still on screen.
+    ASSERT_TRUE(RunUntil([&] { return longTile->isFinish; }, 600));
+    TileData::OnTileFinished.Leave(token);
+    EXPECT_EQ(finished, 1);
+    EXPECT_GT(longTile->GetTopTile(), BottomY());
+}
+
+// The song ends with a pair; taps on tiles 0, 1 and the pair's second tile only.
+TEST_F(BoardTest, AnUntappedPartnerOfTheLastTileIsMissedBeforeTheLoopRestarts) {
+    StartSong(Song({{1.0f, 48}, {1.5f, 48}, {2.0f, 48}, {2.0f, 24}}));
+    ReleaseStartTile();
+    ASSERT_EQ(ctrl->activeTiles.size(), 4u);
+    std::vector<TileData*> tiles(ctrl->activeTiles.begin(), ctrl->activeTiles.end());
+    ASSERT_EQ(tiles[2]->tileDual.get(), tiles[3]);
+    int misses = 0;
+    auto token = GamePlayCtrl::OnGameMissTile.Join([&] { ++misses; });
+    for (int i : {0, 1, 3}) {
+        ASSERT_TRUE(RunUntilVisible(tiles[i])) << i;
+        ASSERT_TRUE(vk::Input::InjectTapOn(tiles[i]->gameObject()));
+        Frame();
+        ASSERT_TRUE(tiles[i]->isTapped) << i;
+    }
+    ASSERT_TRUE(RunUntil([&] { return ctrl->gameState != GameState::Playing || ctrl->speedAddToLoop > 1; }));
+    EXPECT_EQ(misses, 1);
+    EXPECT_FLOAT_EQ(ctrl->speedAddToLoop, 1.0f);  // no restart over the partner's head
+    ASSERT_TRUE(RunUntil([&] { return ctrl->gameState == GameState::Ready; }));
+    EXPECT_NEAR(MusicLineY(), tiles[2]->transform().position().y + 2.4f, 1e-3);
+    Press(tiles[2]);
+    EXPECT_TRUE(tiles[2]->isTapped);
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+
+    // Then the loop restarts and its tiles take taps again.
+    ASSERT_TRUE(RunUntil([&] { return ctrl->speedAddToLoop > 1; }));
+    Frame();
+    ASSERT_FALSE(ctrl->activeTiles.empty());
+    for (int i = 0; i < 2; ++i) {
+        TileData* next = ctrl->activeTiles.at(0);
+        EXPECT_EQ(next->note_index, i);
+        ASSERT_TRUE(RunUntilVisible(next)) << i;
+        ASSERT_TRUE(vk::Input::InjectTapOn(next->gameObject()));
+        Frame();
+        EXPECT_TRUE(next->isTapped) << i;
+        ASSERT_TRUE(RunUntil([&] { return ctrl->activeTiles.empty() || ctrl->activeTiles.front() != next; }));
+    }
+    GamePlayCtrl::OnGameMissTile.Leave(token);
+    EXPECT_EQ(misses, 1);
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+}
+
+// The song ends with a long tile held beside a short one that leaves the screen first.
+TEST_F(BoardTest, AHeldLongTileOfTheLastChordFinishesBeforeTheLoopRestarts) {
+    StartSong(Song({{1.0f, 48}, {2.0f, 48 * 4}, {2.0f, 24}}));
+    ReleaseStartTile();
+    ASSERT_EQ(ctrl->activeTiles.size(), 3u);
+    std::vector<TileData*> tiles(ctrl->activeTiles.begin(), ctrl->activeTiles.end());
+    auto* held = dynamic_cast<TileLong*>(tiles[1]);
+    ASSERT_NE(held, nullptr);
+    int finished = 0;
+    auto token = TileData::OnTileFinished.Join([&](TileData* t) { finished += t == held ? 1 : 0; });
+    ASSERT_TRUE(RunUntilVisible(tiles[0]));
+    ASSERT_TRUE(vk::Input::InjectTapOn(tiles[0]->gameObject()));
+    ASSERT_TRUE(RunUntil([&] { return held->transform().position().y < MusicLineY(); }));
+    // Pressed at the line with one finger and held there; the short partner tapped with another.
+    vk::Vec3 at(held->transform().position().x, MusicLineY() + 0.5f, 0);
+    vk::Input::InjectDown(Camera()->WorldToScreenPoint(at).xy(), 1);
+    ASSERT_TRUE(vk::Input::InjectTapOn(tiles[2]->gameObject(), 2));
+    Frame();
+    ASSERT_TRUE(held->isTapped);
+    ASSERT_TRUE(tiles[2]->isTapped);
+    float lowestFill = held->fill->size().y;
+    ASSERT_TRUE(RunUntil([&] {
+        if (!held->isFinish) lowestFill = std::min(lowestFill, held->fill->size().y);
+        return ctrl->speedAddToLoop > 1;
+    }));
+    TileData::OnTileFinished.Leave(token);
+    EXPECT_EQ(finished, 1);
+    EXPECT_GT(lowestFill, 0.0f);
+    // Nothing of the old pass is left on the board: the next frame spawns the new one from scratch.
+    Frame();
+    std::vector<int> indices;
+    for (TileData* t : ctrl->activeTiles) {
+        EXPECT_FALSE(t->isTapped) << t->note_index;
+        indices.push_back(t->note_index);
+    }
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2}));
+    vk::Input::InjectUp(Camera()->WorldToScreenPoint(at).xy(), 1);
+    Frame();
 }
 
 TEST_F(BoardTest, ReleasingTheStartTileCountsTheStartAndReportsIt) {

@@ -44,8 +44,8 @@ struct GameConstant {
     static constexpr const char* FIRST_TIME_TUTORIAL = "first_time_tutorial";
     static constexpr const char* SONG_START_COUNT = "song_start_count";
     static constexpr const char* STORE_LINK = "https://store.velkari.invalid/piano-velkari-2";
-    static constexpr const char* PRIVACY_LINK = "https://velkari.invalid/privacy";
-    static constexpr const char* TERMS_LINK = "https://velkari.invalid/terms";
+    static constexpr const char* PRIVACY_LINK = "https://velkari.invalid/privacy-policy/";
+    static constexpr const char* TERMS_LINK = "https://velkari.invalid/terms-of-use/";
 };
 
 class GameServices : public SongCatalogue {

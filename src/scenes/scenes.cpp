@@ -23,6 +23,7 @@
 #include "scenes/board_templates.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
+#include "scenes/songlist_scene.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
 #include "ui/menu_screen.hpp"
@@ -160,6 +161,8 @@ void RegisterAll() {
     vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
     vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);
     RegisterPopups();
+    RegisterMenuPopups();
+    RegisterSonglist();
     RegisterBoardTemplates();
     RegisterGamePlay();
 }

@@ -1,0 +1,382 @@
+#include "scenes/songlist_scene.hpp"
+
+#include <string>
+
+#include "core/screen_transition.hpp"
+#include "platform/engine/scene.hpp"
+#include "platform/gui/canvas.hpp"
+#include "platform/gui/controls.hpp"
+#include "platform/gui/graphic.hpp"
+#include "platform/gui/mask.hpp"
+#include "platform/gui/scroll_rect.hpp"
+#include "platform/gui/scroller.hpp"
+#include "scenes/ui_kit.hpp"
+#include "ui/item_song.hpp"
+#include "ui/popup_controller.hpp"
+#include "ui/popup_names.hpp"
+#include "ui/reward_ads.hpp"
+#include "ui/song_lists.hpp"
+#include "ui/tab_controller.hpp"
+#include "ui/top_bar.hpp"
+
+namespace scenes {
+namespace {
+using namespace kit;
+
+constexpr float kTopBarHeight = 170;
+constexpr float kTabBarHeight = 130;
+constexpr float kRowInsetX = 48;
+constexpr float kRowInsetY = 12;
+
+// A card filling a cell, inset from its edges.
+vk::GameObject* Card(vk::GameObject* root, vk::Color color, float radius = 20) {
+    auto* card = vk::CreateObject("Card", root);
+    auto* rect = vk::RectTransform::Ensure(card);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({-2 * kRowInsetX, -2 * kRowInsetY});
+    Rounded(card, {984, 216}, radius, color)->raycastTarget = false;
+    return card;
+}
+
+// A recycling list on a masked scroll area filling its object.
+vk::Scroller* ScrollList(vk::GameObject* root) {
+    root->AddComponent<vk::RectMask>();
+    auto* content = vk::CreateObject("Content", root);
+    vk::RectTransform::Ensure(content);
+    auto* area = root->AddComponent<vk::ScrollRect>();
+    area->content = vk::RectTransform::Of(content);
+    area->horizontal = false;
+    // Something to catch drags between the cells.
+    auto* catcher = root->AddComponent<vk::Image>();
+    catcher->color = vk::Color(0, 0, 0, 0);
+    auto* scroller = root->AddComponent<vk::Scroller>();
+    scroller->padding.bottom = 48;
+    return scroller;
+}
+
+template <class T>
+T* Prefab(const char* path, vk::GameObject* parent) {
+    vk::GameObject* go = vk::Instantiate(path, parent);
+    if (!go) return nullptr;
+    go->SetActive(false);
+    return go->GetComponent<T>();
+}
+
+// ---------------------------------------------------------------- row
+
+void BuildRow(vk::GameObject& root) {
+    vk::RectTransform::Ensure(&root)->SetSizeDelta({1080, 240});
+    auto* row = root.AddComponent<ItemSongGUI>();
+    auto* card = Card(&root, kCard);
+
+    // Everything of a song; the free-revive offer hides it.
+    auto* info = vk::CreateObject("Info", card);
+    auto* infoRect = vk::RectTransform::Ensure(info);
+    infoRect->SetAnchors({0, 0}, {1, 1});
+    infoRect->SetSizeDelta({0, 0});
+    row->infoObject = info;
+    row->index = Label(info, "Index", "1", kBody, kMuted, vk::FontStyle::Bold);
+    Place(row->index->gameObject(), {0, 0.5f}, {100, 80}, {62, 0});
+    row->songName = Label(info, "SongName", "", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
+    row->songName->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+    Place(row->songName->gameObject(), {0, 0.5f}, {520, 64}, {124 + 260, 30});
+    row->author = Label(info, "Author", "", kCaption, kMuted, vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft);
+    row->author->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+    Place(row->author->gameObject(), {0, 0.5f}, {300, 50}, {124 + 150, -34});
+
+    // Play, or the price while locked.
+    auto* unlock = vk::CreateObject("GroupUnlock", card);
+    Place(unlock, {1, 0.5f}, {210, 110}, {-24 - 105, 0});
+    auto [play, playText] = Pill(unlock, "PlayButton", "Play", {210, 110}, kAccent);
+    Stretch(play->gameObject());
+    Place(playText->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
+    Icon(play->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
+    row->groupUnlock = unlock;
+
+    auto* lock = vk::CreateObject("GroupLock", card);
+    Place(lock, {1, 0.5f}, {210, 110}, {-24 - 105, 0});
+    auto [buy, buyText] = Pill(lock, "BuyButton", "", {210, 110}, kInk);
+    Stretch(buy->gameObject());
+    buyText->gameObject()->SetActive(false);
+    row->priceT = Label(buy->gameObject(), "Price", "x0", kBody, vk::Color::White(), vk::FontStyle::Bold);
+    Place(row->priceT->gameObject(), {0.5f, 0.5f}, {120, 80}, {30, 0});
+    Shape(buy->gameObject(), "DiamondIcon", vk::ProceduralArt::Diamond(52, 46), {52, 46}, kDiamond, {0, 0.5f},
+          {52, 0});
+    Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
+    row->groupLock = lock;
+
+    auto* board = vk::CreateObject("LeaderboardButton", info);
+    Place(board, {1, 0.5f}, {96, 96}, {-24 - 210 - 24 - 48, 0});
+    auto* boardHit = board->AddComponent<vk::Image>();
+    boardHit->color = vk::Color(0, 0, 0, 0);
+    Podium(board, 56, kMuted, {0.5f, 0.5f}, {0, 0});
+    auto* boardButton = board->AddComponent<vk::Button>();
+    boardButton->targetGraphic = boardHit;
+    boardButton->onClick.Join(row, &ItemSongGUI::LeaderBoardBtnClick);
+
+    // The free-revive offer, in place of all of the above.
+    auto* offer = vk::CreateObject("GroupGetFreeRevive", card);
+    Stretch(offer);
+    Icon(offer, "Heart", vk::ShapeKind::Heart, 96, kRed, {0, 0.5f}, {80, 0});
+    Place(Label(offer, "Title", "Free revive", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft)
+              ->gameObject(),
+          {0, 0.5f}, {520, 64}, {156 + 260, 30});
+    Place(Label(offer, "Caption", "Watch a video for one more", kCaption, kMuted, vk::FontStyle::Normal,
+                vk::TextAnchor::MiddleLeft)
+              ->gameObject(),
+          {0, 0.5f}, {520, 50}, {156 + 260, -34});
+    auto [get, getText] = Pill(offer, "GetButton", "Get", {210, 110}, kGreen);
+    Place(get->gameObject(), {1, 0.5f}, {210, 110}, {-24 - 105, 0});
+    Place(getText->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
+    Icon(get->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
+    offer->SetActive(false);
+    row->groupGetFreeRevive = offer;
+
+    vk::Ref<ItemSongGUI> self = row;
+    play->onClick.Join(row, [self] {
+        if (!self) return;
+        self->LogSongClick("song_list");
+        self->PlayBtnClick();
+    });
+    buy->onClick.Join(row, [self] {
+        if (!self) return;
+        self->LogSongClick("song_list");
+        self->PlayBtnClick();
+    });
+    get->onClick.Join(row, [self] {
+        if (!self) return;
+        self->LogSongClick("song_list");
+        self->SongPlay();
+    });
+}
+
+// ---------------------------------------------------------------- header, disk and watch-ads cells
+
+void BuildHeader(vk::GameObject& root) {
+    vk::RectTransform::Ensure(&root)->SetSizeDelta({1080, SonglistScrollView::kHeaderSize});
+    root.AddComponent<CellView2>();
+    auto* card = vk::CreateObject("Banner", &root);
+    auto* rect = vk::RectTransform::Ensure(card);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({-2 * kRowInsetX, -48});
+    Rounded(card, {984, 522}, 24, kAccentDeep)->raycastTarget = false;
+    auto* glow = vk::CreateObject("Glow", card);
+    Stretch(glow, 10);
+    Rounded(glow, {964, 502}, 20, kAccent)->raycastTarget = false;
+
+    // A record on the left, in ink with paper grooves.
+    auto* disc = Shape(card, "Disc", vk::ProceduralArt::Circle(380), {380, 380}, kInk, {0, 0.5f}, {230, 0});
+    for (int k = 0; k < 3; ++k) {
+        float d = 330 - 70 * static_cast<float>(k);
+        Shape(disc->gameObject(), "Groove" + std::to_string(k), vk::ProceduralArt::Ring(d, 4), {d, d},
+              vk::Color::Hex(0x3A3F48), {0.5f, 0.5f}, {0, 0});
+    }
+    Shape(disc->gameObject(), "Label", vk::ProceduralArt::Circle(120), {120, 120}, kAccentLight, {0.5f, 0.5f},
+          {0, 0});
+    Shape(disc->gameObject(), "Hole", vk::ProceduralArt::Circle(22), {22, 22}, kInk, {0.5f, 0.5f}, {0, 0});
+
+    auto* title = Label(card, "Title", "Velkari", kTitle, vk::Color::White(), vk::FontStyle::Bold,
+                        vk::TextAnchor::MiddleLeft);
+    Place(title->gameObject(), {1, 0.5f}, {500, 100}, {-24 - 250, 120});
+    auto* caption = Label(card, "Caption", "Tap a song to play it", kCaption, kPaper, vk::FontStyle::Normal,
+                          vk::TextAnchor::MiddleLeft);
+    Place(caption->gameObject(), {1, 0.5f}, {500, 60}, {-24 - 250, 40});
+
+    auto [button, text] = Pill(card, "NotPlayedSongButton", "New songs", {340, 110}, kCard);
+    Place(button->gameObject(), {1, 0.5f}, {340, 110}, {-24 - 250 - 80, -100});
+    text->color = kAccentDeep;
+    auto* notPlayed = button->gameObject()->AddComponent<NotPlayedSongButton>();
+    button->onClick.Join(notPlayed, &NotPlayedSongButton::OpenNotPlayedSonglist);
+}
+
+void BuildDisk(vk::GameObject& root) {
+    vk::RectTransform::Ensure(&root)->SetSizeDelta({1080, HomeScrollView::kDiskSize});
+    auto* cell = root.AddComponent<ItemSongInDisk>();
+    auto* disc = Shape(&root, "Disc", vk::ProceduralArt::Circle(600), {600, 600}, kInk, {0.5f, 1}, {0, -360});
+    for (int k = 0; k < 4; ++k) {
+        float d = 540 - 80 * static_cast<float>(k);
+        Shape(disc->gameObject(), "Groove" + std::to_string(k), vk::ProceduralArt::Ring(d, 5), {d, d},
+              vk::Color::Hex(0x3A3F48), {0.5f, 0.5f}, {0, 0});
+    }
+    Shape(disc->gameObject(), "Label", vk::ProceduralArt::Circle(190), {190, 190}, kAccent, {0.5f, 0.5f}, {0, 0});
+    Shape(disc->gameObject(), "Hole", vk::ProceduralArt::Circle(30), {30, 30}, kGroundTop, {0.5f, 0.5f}, {0, 0});
+    cell->songName = Label(&root, "SongName", "", kBody, kInk);
+    Place(cell->songName->gameObject(), {0.5f, 0}, {984, 70}, {0, 250});
+    auto [play, text] = Pill(&root, "PlayButton", "Play", {360, 120}, kAccent);
+    Place(play->gameObject(), {0.5f, 0}, {360, 120}, {0, 120});
+    play->onClick.Join(cell, &ItemSongInDisk::PlaySong);
+}
+
+void BuildWatchAdsCell(vk::GameObject& root) {
+    vk::RectTransform::Ensure(&root)->SetSizeDelta({1080, 240});
+    auto* cell = root.AddComponent<ItemWatchAds>();
+    auto* card = Card(&root, kCard);
+    Shape(card, "Diamond", vk::ProceduralArt::Diamond(96, 84), {96, 84}, kDiamond, {0, 0.5f}, {80, 0});
+    Place(Label(card, "Title", "Free diamonds", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft)
+              ->gameObject(),
+          {0, 0.5f}, {520, 64}, {156 + 260, 30});
+    Place(Label(card, "Caption", "Watch a video for +5", kCaption, kMuted, vk::FontStyle::Normal,
+                vk::TextAnchor::MiddleLeft)
+              ->gameObject(),
+          {0, 0.5f}, {520, 50}, {156 + 260, -34});
+    auto [watch, text] = Pill(card, "WatchButton", "Watch", {210, 110}, kGreen);
+    Place(watch->gameObject(), {1, 0.5f}, {210, 110}, {-24 - 105, 0});
+    watch->onClick.Join(cell, &ItemWatchAds::WatchAdsReward);
+}
+
+// ---------------------------------------------------------------- lists and tabs
+
+void BuildTabList(vk::GameObject& root) {
+    Stretch(&root);
+    auto* scroller = ScrollList(&root);
+    auto* view = root.AddComponent<SonglistScrollView>();
+    view->scroller = scroller;
+    view->scrollRect = root.GetComponent<vk::ScrollRect>();
+    view->rectMask = root.GetComponent<vk::RectMask>();
+    view->rectTransform = vk::RectTransform::Of(&root);
+    view->canvasGroup = root.AddComponent<vk::CanvasGroup>();
+    view->cellViewPrefab = Prefab<ItemSongGUI>(kRowTemplate, &root);
+    view->cellViewPrefab2 = Prefab<CellView2>(kHeaderTemplate, &root);
+    // The tab bar names the location first; its first state change shows the list.
+    root.SetActive(false);
+}
+
+void BuildHomeList(vk::GameObject& root) {
+    Stretch(&root);
+    auto* scroller = ScrollList(&root);
+    auto* view = root.AddComponent<HomeScrollView>();
+    view->scroller = scroller;
+    view->cellSongPrefab = Prefab<ItemSongGUI>(kRowTemplate, &root);
+    view->cellAdsPrefab = Prefab<ItemWatchAds>(kWatchAdsCellTemplate, &root);
+    view->cellDiskPrefab = Prefab<ItemSongInDisk>(kDiskTemplate, &root);
+}
+
+void BuildTab(vk::GameObject& root) {
+    constexpr vk::Vec2 kSize{300, 100};
+    vk::RectTransform::Ensure(&root)->SetSizeDelta(kSize);
+    auto* element = root.AddComponent<vk::LayoutElement>();
+    element->preferredWidth = kSize.x;
+    element->preferredHeight = kSize.y;
+    auto* tab = root.AddComponent<TabElement>();
+    auto* button = root.AddComponent<vk::Button>();
+    button->targetGraphic = Rounded(&root, kSize, kSize.y / 2, kCard);
+    auto* highlight = vk::CreateObject("Highlight", &root);
+    Stretch(highlight);
+    Rounded(highlight, kSize, kSize.y / 2, kAccent)->raycastTarget = false;
+    highlight->SetActive(false);
+    tab->highlight = highlight;
+    tab->tabNameTxt = Label(&root, "Name", "", kBody, kInk, vk::FontStyle::Bold);
+    Stretch(tab->tabNameTxt->gameObject());
+    button->onClick.Join(tab, &TabElement::TabChange);
+}
+
+// ---------------------------------------------------------------- top bar
+
+vk::GameObject* Chip(vk::GameObject* parent, const std::string& name, float width, float x) {
+    auto* chip = vk::CreateObject(name, parent);
+    Place(chip, {0.5f, 0.5f}, {width, 96}, {x, 0});
+    Rounded(chip, {width, 96}, 48, kCard)->raycastTarget = false;
+    return chip;
+}
+
+TopBarElement* Counter(vk::GameObject* chip, TopBarElement::ElementType type, float textX, float textWidth) {
+    auto* counter = chip->AddComponent<TopBarElement>();
+    counter->eType = type;
+    counter->typeValueText = Label(chip, "Value", "0", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
+    Place(counter->typeValueText->gameObject(), {0, 0.5f}, {textWidth, 70}, {textX + textWidth / 2, 0});
+    return counter;
+}
+
+void BuildTopBar(vk::GameObject* parent) {
+    auto* bar = vk::CreateObject("TopBar", parent);
+    Place(bar, {0.5f, 1}, {1080, kTopBarHeight}, {0, -kTopBarHeight / 2});
+    bar->AddComponent<TopBarGUI>();
+
+    auto* levelChip = Chip(bar, "Level", 250, -367);
+    auto* level = levelChip->AddComponent<TopBarLevel>();
+    level->eType = TopBarElement::ElementType::Level;
+    level->typeValueText = Label(levelChip, "Value", "LV. 1", 40, kInk, vk::FontStyle::Bold);
+    Place(level->typeValueText->gameObject(), {0.5f, 0.5f}, {230, 56}, {0, 14});
+    auto* track = vk::CreateObject("Track", levelChip);
+    Place(track, {0.5f, 0.5f}, {180, 14}, {0, -28});
+    Rounded(track, {180, 14}, 7, kDivider)->raycastTarget = false;
+    auto* fillGo = vk::CreateObject("Fill", track);
+    Stretch(fillGo);
+    auto* fill = Rounded(fillGo, {180, 14}, 7, kAccent);
+    fill->type = vk::Image::Type::Filled;
+    fill->fillMethod = vk::Image::FillMethod::Horizontal;
+    fill->raycastTarget = false;
+    level->fillImg = fill;
+    auto* levelButton = levelChip->AddComponent<vk::Button>();
+    levelButton->onClick.Join(level, &TopBarLevel::OnElementClicked);
+
+    auto* diamondChip = Chip(bar, "Diamond", 190, -123);
+    Shape(diamondChip, "Icon", vk::ProceduralArt::Diamond(52, 46), {52, 46}, kDiamond, {0, 0.5f}, {44, 0});
+    Counter(diamondChip, TopBarElement::ElementType::Diamond, 82, 100);
+
+    auto* tileChip = Chip(bar, "Tile", 190, 91);
+    auto* tileIcon = vk::CreateObject("Icon", tileChip);
+    Place(tileIcon, {0, 0.5f}, {30, 50}, {44, 0});
+    Rounded(tileIcon, {30, 50}, 6, kInk)->raycastTarget = false;
+    Counter(tileChip, TopBarElement::ElementType::Tile, 76, 106);
+
+    auto* reviveChip = Chip(bar, "FreeRevive", 150, 285);
+    Icon(reviveChip, "Icon", vk::ShapeKind::Heart, 48, kRed, {0, 0.5f}, {44, 0});
+    Counter(reviveChip, TopBarElement::ElementType::FreeRevive, 80, 64);
+
+    // Settings, until the menu frame carries its own button.
+    auto* gear = vk::CreateObject("SettingButton", bar);
+    Place(gear, {0.5f, 0.5f}, {104, 104}, {436, 0});
+    auto* gearHit = Rounded(gear, {104, 104}, 52, kCard);
+    Icon(gear, "Gear", vk::ShapeKind::Gear, 64, kInk, {0.5f, 0.5f}, {0, 0});
+    auto* gearButton = gear->AddComponent<vk::Button>();
+    gearButton->targetGraphic = gearHit;
+    gearButton->onClick.Join([] {
+        if (auto* popups = PopupController::Instance.get()) popups->Popup(PopupNames::SETTING);
+    });
+}
+
+// ---------------------------------------------------------------- the screen
+
+void BuildSonglist(vk::Scene&) {
+    auto* canvasGo = vk::CreateObject("SonglistCanvas");
+    vk::RectTransform::Ensure(canvasGo);
+    canvasGo->AddComponent<vk::Canvas>()->sortingOrder = 0;
+    canvasGo->AddComponent<SonglistScreen>();
+    Ground(canvasGo);
+
+    auto* lists = vk::CreateObject("Lists", canvasGo);
+    auto* listsRect = vk::RectTransform::Ensure(lists);
+    listsRect->SetAnchors({0, 0}, {1, 1});
+    listsRect->SetSizeDelta({0, -(kTopBarHeight + kTabBarHeight)});
+    listsRect->SetAnchoredPosition({0, -(kTopBarHeight + kTabBarHeight) / 2});
+
+    BuildTopBar(canvasGo);
+
+    auto* tabs = vk::CreateObject("Tabs", canvasGo);
+    Place(tabs, {0.5f, 1}, {984, kTabBarHeight}, {0, -kTopBarHeight - kTabBarHeight / 2 + 10});
+    auto* layout = tabs->AddComponent<vk::HorizontalLayoutGroup>();
+    layout->spacing = 24;
+    layout->childAlignment = vk::TextAnchor::MiddleCenter;
+    layout->childForceExpandWidth = false;
+    layout->childForceExpandHeight = false;
+    auto* controller = tabs->AddComponent<TabController>();
+    controller->tabSongPrefab = kTabTemplate;
+    controller->scrollPrefab = kListTemplate;
+    controller->scrollParent = lists;
+}
+
+}  // namespace
+
+void RegisterSonglist() {
+    vk::SceneManager::RegisterTemplate(kRowTemplate, BuildRow);
+    vk::SceneManager::RegisterTemplate(kHeaderTemplate, BuildHeader);
+    vk::SceneManager::RegisterTemplate(kDiskTemplate, BuildDisk);
+    vk::SceneManager::RegisterTemplate(kWatchAdsCellTemplate, BuildWatchAdsCell);
+    vk::SceneManager::RegisterTemplate(kListTemplate, BuildTabList);
+    vk::SceneManager::RegisterTemplate(kHomeListTemplate, BuildHomeList);
+    vk::SceneManager::RegisterTemplate(kTabTemplate, BuildTab);
+    vk::SceneManager::Register(SceneConstant::SONGLIST, BuildSonglist);
+}
+
+}  // namespace scenes

@@ -1,0 +1,138 @@
+#include "ui/item_song.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/game_services.hpp"
+#include "core/screen_transition.hpp"
+#include "core/user_data_helper.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/gui/text.hpp"
+#include "play/sound_fx.hpp"
+#include "services/analytic_helper.hpp"
+#include "ui/popup_controller.hpp"
+
+namespace {
+const UserDataModel* Profile() {
+    auto* helper = UserDataHelper::instance.get();
+    return helper ? helper->user_data.get() : nullptr;
+}
+bool IsFreeRevive(const SongDataModel* song) { return song && song->typeData == "free_revive"; }
+}  // namespace
+
+void ItemSongGUI::ShowFreeReviveItem() {
+    if (groupLock) groupLock->SetActive(false);
+    if (groupUnlock) groupUnlock->SetActive(false);
+    if (infoObject) infoObject->SetActive(false);
+    if (groupGetFreeRevive) groupGetFreeRevive->SetActive(true);
+}
+
+bool ItemSongGUI::IsLocked() const {
+    if (!songData) return false;
+    if (songData->typeData != "diamond" && songData->typeData != "ads") return false;
+    const UserDataModel* p = Profile();
+    return !(p && p->isSongBought(songData->id));
+}
+
+void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int idx) {
+    songData = song;
+    if (!song) return;
+    if (IsFreeRevive(song.get())) {
+        ShowFreeReviveItem();
+        return;
+    }
+    if (groupGetFreeRevive) groupGetFreeRevive->SetActive(false);
+    if (infoObject) infoObject->SetActive(true);
+    itemIndex = idx;
+    if (songName) songName->text = song->songName;
+    if (author) author->text = song->author;
+    if (index) index->text = std::to_string(idx + 1);
+    if (priceT) {
+        std::string price = "x";
+        price += std::to_string(song->typeValue);
+        priceT->text = std::move(price);
+    }
+    bool locked = IsLocked();
+    if (groupLock) groupLock->SetActive(locked);
+    if (groupUnlock) groupUnlock->SetActive(!locked);
+}
+
+void ItemSongGUI::PlayBtnClick() {
+    if (!songData) return;
+    if (IsLocked()) {
+        if (songData->typeData == "diamond") {
+            SongBuy();
+            return;
+        }
+        if (songData->typeData == "ads") {
+            SongPlayWithAd();
+            return;
+        }
+    }
+    PlayGame();
+}
+
+void ItemSongGUI::SongBuy() {
+    if (GameServices* hub = GameServices::instance.get()) hub->SongBuy(songData, "songlist");
+}
+
+void ItemSongGUI::SongPlayWithAd() {}
+
+void ItemSongGUI::PlayGame() {
+    if (GameServices* hub = GameServices::instance.get()) hub->PlayGame(songData, GameMode::Normal, "songlist");
+    if (!OnPlayGame.empty()) OnPlayGame.Raise(this);
+}
+
+void ItemSongGUI::SongPlay() {
+    if (IsFreeRevive(songData.get())) GetFreeRevive();
+}
+
+void ItemSongGUI::GetFreeRevive() {}
+
+void ItemSongGUI::LogSongClick(const std::string& from) {
+    auto* a = AnalyticHelper::Instance();
+    if (!a) return;
+    a->Log("song_click", {"placement", from});
+    if (IsFreeRevive(songData.get())) a->Log("free_revive_click", {"placement", from});
+}
+
+void ItemSongGUI::LeaderBoardBtnClick() {
+    vk::Ref<ItemSongGUI> self = this;
+    if (auto* popups = PopupController::Instance.get()) {
+        popups->Close(true, [self] {
+            if (self) self->OpenSongLeaderboard();
+        });
+        return;
+    }
+    OpenSongLeaderboard();
+}
+
+void ItemSongGUI::OpenSongLeaderboard() {
+    if (!songData) return;
+    if (auto* a = AnalyticHelper::Instance()) a->Log("leaderboard_each_song", {"id", songData->id});
+    if (auto* t = ScreenTransition::Instance.get())
+        t->ChangeScreen(SceneConstant::LEADERBOARD_EACH_SONG, false, {}, songData);
+}
+
+// ---------------------------------------------------------------- last-played cell
+
+void ItemSongInDisk::OnEnable() {
+    GameServices* hub = GameServices::instance.get();
+    song = hub ? hub->GetLastSongPlayed() : nullptr;
+    if (!song) return;
+    if (songName) {
+        std::string text = "<b>";
+        text += song->songName;
+        text += "</b> - <i>";
+        text += song->author;
+        text += "</i>";
+        songName->text = std::move(text);
+    }
+    if (SoundFx* fx = SoundFx::instance.get()) fx->PlayBGSong(*song);
+}
+
+void ItemSongInDisk::PlaySong() {
+    if (!song) return;
+    if (GameServices* hub = GameServices::instance.get()) hub->PlayGame(song, GameMode::Normal, "recent_item");
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A song row of the lists: number, name, author, price, best result and
+// lock; it starts, buys or unlocks its song. A row can also stand for the
+// free-revive offer. The last-played cell heads the home list.
+#include <memory>
+#include <string>
+
+#include "core/song_data_model.hpp"
+#include "platform/engine/event.hpp"
+#include "platform/gui/scroller.hpp"
+
+namespace vk {
+class Text;
+}  // namespace vk
+
+class ItemSongGUI : public vk::CellView {
+  public:
+    static constexpr const char* songAdsId = "SongPlayWithAd";
+    static constexpr const char* freeReviveAdsId = "GetFreeRevive";
+
+    vk::Event<ItemSongGUI*> OnPlayGame;
+    vk::Ref<vk::Text> songName;
+    vk::Ref<vk::Text> author;
+    vk::Ref<vk::Text> index;
+    vk::Ref<vk::Text> priceT;
+    vk::Ref<vk::GameObject> groupLock;
+    vk::Ref<vk::GameObject> groupUnlock;
+    vk::Ref<vk::GameObject> groupGetFreeRevive;
+    vk::Ref<vk::GameObject> infoObject;  // what the info look shows
+    std::shared_ptr<SongDataModel> songData;
+    int itemIndex = 0;
+
+    void ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int index);
+    void RefreshCellView() override { ItemSongUpdate(songData, itemIndex); }
+
+    void PlayBtnClick();
+    void SongBuy();
+    void SongPlayWithAd();
+    void PlayGame();
+    void SongPlay();
+    void GetFreeRevive();
+    void LogSongClick(const std::string& from);
+    void LeaderBoardBtnClick();
+    void OpenSongLeaderboard();
+
+    bool IsLocked() const;
+
+  private:
+    void ShowFreeReviveItem();
+};
+
+class ItemSongInDisk : public vk::CellView {
+  public:
+    std::shared_ptr<SongDataModel> song;
+    vk::Ref<vk::Text> songName;
+
+    void OnEnable() override;
+    // Bound to the cell's play button.
+    void PlaySong();
+};

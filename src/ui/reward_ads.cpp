@@ -1,0 +1,4 @@
+#include "ui/reward_ads.hpp"
+
+void ItemWatchAds::WatchAdsReward() {}
+void WatchAdsPopup::OnWatchAds() {}

@@ -15,6 +15,7 @@
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
 #include "ui/reward_ads.hpp"
+#include "ui/scroll_text.hpp"
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
 #include "ui/top_bar.hpp"
@@ -77,12 +78,8 @@ void BuildRow(vk::GameObject& root) {
     row->infoObject = info;
     row->index = Label(info, "Index", "1", kBody, kMuted, vk::FontStyle::Bold);
     Place(row->index->gameObject(), {0, 0.5f}, {100, 80}, {62, 0});
-    row->songName = Label(info, "SongName", "", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
-    row->songName->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
-    Place(row->songName->gameObject(), {0, 0.5f}, {520, 64}, {124 + 260, 30});
-    row->author = Label(info, "Author", "", kCaption, kMuted, vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft);
-    row->author->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
-    Place(row->author->gameObject(), {0, 0.5f}, {300, 50}, {124 + 150, -34});
+    row->songName = Marquee(info, "SongName", {0, 0.5f}, {500, 64}, {124 + 250, 30}, kBody, kInk, vk::FontStyle::Bold);
+    row->author = Marquee(info, "Author", {0, 0.5f}, {300, 50}, {124 + 150, -34}, kCaption, kMuted);
 
     // Play, or the price while locked.
     auto* unlock = vk::CreateObject("GroupUnlock", card);
@@ -200,8 +197,7 @@ void BuildDisk(vk::GameObject& root) {
     }
     Shape(disc->gameObject(), "Label", vk::ProceduralArt::Circle(190), {190, 190}, kAccent, {0.5f, 0.5f}, {0, 0});
     Shape(disc->gameObject(), "Hole", vk::ProceduralArt::Circle(30), {30, 30}, kGroundTop, {0.5f, 0.5f}, {0, 0});
-    cell->songName = Label(&root, "SongName", "", kBody, kInk);
-    Place(cell->songName->gameObject(), {0.5f, 0}, {984, 70}, {0, 250});
+    cell->songName = Marquee(&root, "SongName", {0.5f, 0}, {900, 70}, {0, 250}, kBody, kInk);
     auto [play, text] = Pill(&root, "PlayButton", "Play", {360, 120}, kAccent);
     Place(play->gameObject(), {0.5f, 0}, {360, 120}, {0, 120});
     play->onClick.Join(cell, &ItemSongInDisk::PlaySong);

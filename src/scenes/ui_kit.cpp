@@ -6,7 +6,10 @@
 
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
+#include "platform/gui/mask.hpp"
 #include "platform/render/texture.hpp"
+#include "ui/interaction_effect.hpp"
+#include "ui/scroll_text.hpp"
 
 namespace scenes::kit {
 
@@ -98,9 +101,32 @@ std::pair<vk::Button*, vk::Text*> Pill(vk::GameObject* parent, const std::string
     element->preferredHeight = size.y;
     auto* button = go->AddComponent<vk::Button>();
     button->targetGraphic = Rounded(go, size, size.y / 2, color, filled ? 0 : 5);
+    go->AddComponent<InteractionEffect>();
     auto* label = Label(go, "Text", text, kBody, filled ? vk::Color::White() : color, vk::FontStyle::Bold);
     Stretch(label->gameObject());
     return {button, label};
+}
+
+ScrollText* Marquee(vk::GameObject* parent, const std::string& name, vk::Vec2 anchor, vk::Vec2 size, vk::Vec2 position,
+                    int fontSize, vk::Color color, vk::FontStyle style) {
+    auto* box = vk::CreateObject(name, parent);
+    Place(box, anchor, size, position);
+    box->AddComponent<vk::RectMask>();
+    auto* marquee = box->AddComponent<ScrollText>();
+    marquee->content = vk::RectTransform::Of(box);
+    marquee->padding = 0;
+    marquee->spacing = 80;
+    marquee->speed = 90;
+    for (int k = 0; k < 2; ++k) {
+        vk::Text* copy = Label(box, "Text" + std::to_string(k), "", fontSize, color, style, vk::TextAnchor::MiddleLeft);
+        copy->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+        auto* rect = vk::RectTransform::Of(copy->gameObject());
+        rect->SetAnchors({0, 0.5f}, {0, 0.5f});
+        rect->SetPivot({0, 0.5f});
+        rect->SetSizeDelta({size.x, size.y});
+        marquee->listText.push_back(copy);
+    }
+    return marquee;
 }
 
 vk::GameObject* Podium(vk::GameObject* parent, float size, vk::Color color, vk::Vec2 anchor, vk::Vec2 position) {

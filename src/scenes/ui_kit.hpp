@@ -16,6 +16,7 @@ class Button;
 class Image;
 class RawImage;
 }  // namespace vk
+class ScrollText;
 
 namespace scenes::kit {
 
@@ -55,6 +56,9 @@ vk::RawImage* Ground(vk::GameObject* parent);
 // A pill button with a centred label: filled (main action) or outlined.
 std::pair<vk::Button*, vk::Text*> Pill(vk::GameObject* parent, const std::string& name, const std::string& text,
                                        vk::Vec2 size, vk::Color color, bool filled = true);
+// A clipped one-line box whose text runs round when it is too long.
+ScrollText* Marquee(vk::GameObject* parent, const std::string& name, vk::Vec2 anchor, vk::Vec2 size, vk::Vec2 position,
+                    int fontSize, vk::Color color, vk::FontStyle style = vk::FontStyle::Normal);
 // A three-step podium: the leaderboard icon.
 vk::GameObject* Podium(vk::GameObject* parent, float size, vk::Color color, vk::Vec2 anchor, vk::Vec2 position);
 

@@ -12,6 +12,7 @@
 #include "play/sound_fx.hpp"
 #include "services/analytic_helper.hpp"
 #include "ui/popup_controller.hpp"
+#include "ui/scroll_text.hpp"
 
 namespace {
 const UserDataModel* Profile() {
@@ -45,8 +46,8 @@ void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int
     if (groupGetFreeRevive) groupGetFreeRevive->SetActive(false);
     if (infoObject) infoObject->SetActive(true);
     itemIndex = idx;
-    if (songName) songName->text = song->songName;
-    if (author) author->text = song->author;
+    if (songName) songName->SetText(song->songName);
+    if (author) author->SetText(song->author);
     if (index) index->text = std::to_string(idx + 1);
     if (priceT) {
         std::string price = "x";
@@ -127,7 +128,7 @@ void ItemSongInDisk::OnEnable() {
         text += "</b> - <i>";
         text += song->author;
         text += "</i>";
-        songName->text = std::move(text);
+        songName->SetText(text);
     }
     if (SoundFx* fx = SoundFx::instance.get()) fx->PlayBGSong(*song);
 }

@@ -12,6 +12,7 @@
 namespace vk {
 class Text;
 }  // namespace vk
+class ScrollText;
 
 class ItemSongGUI : public vk::CellView {
   public:
@@ -19,8 +20,8 @@ class ItemSongGUI : public vk::CellView {
     static constexpr const char* freeReviveAdsId = "GetFreeRevive";
 
     vk::Event<ItemSongGUI*> OnPlayGame;
-    vk::Ref<vk::Text> songName;
-    vk::Ref<vk::Text> author;
+    vk::Ref<ScrollText> songName;
+    vk::Ref<ScrollText> author;
     vk::Ref<vk::Text> index;
     vk::Ref<vk::Text> priceT;
     vk::Ref<vk::GameObject> groupLock;
@@ -52,7 +53,7 @@ class ItemSongGUI : public vk::CellView {
 class ItemSongInDisk : public vk::CellView {
   public:
     std::shared_ptr<SongDataModel> song;
-    vk::Ref<vk::Text> songName;
+    vk::Ref<ScrollText> songName;
 
     void OnEnable() override;
     // Bound to the cell's play button.

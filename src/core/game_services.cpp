@@ -211,6 +211,8 @@ void GameServices::SongBuy(const std::shared_ptr<SongDataModel>& song, const std
     }
     p->BuySong(song->id);
     p->diamond -= song->typeValue;
+    // Kept at once: a crash before the next periodic save must lose neither the diamonds nor the song.
+    if (auto* helper = UserDataHelper::instance.get()) helper->SaveLocal();
     NotifyProfileChange();
 }
 

@@ -35,7 +35,7 @@ vk::Routine InitGameManager::waitInit() {
     bool isOffline = !vk::Network::IsReachable();
 
     if (!isOffline) {
-        while (timeOut < 5.0f && !(remoteConfig && remoteConfig->initCompleted)) {
+        while (timeOut < 5.0f && !(remoteConfig && remoteConfig->fetchFinished)) {
             timeOut += vk::Time::deltaTime();
             co_await vk::EndOfFrame();
         }

@@ -19,6 +19,7 @@ void RemoteConfigService::Awake() {
     Instance = this;
     vk::DontDestroyOnLoad(gameObject());
     initCompleted = false;
+    fetchFinished = fetchFailed = false;
     Init();
 }
 
@@ -38,7 +39,7 @@ void RemoteConfigService::Init() {
             if (status == vk::DependencyStatus::Available)
                 self->FetchRemoteConfig();
             else
-                vk::Log::Error("Could not resolve all remote config dependencies: Unavailable");
+                self->FailFetch("Could not resolve all remote config dependencies: Unavailable");
         });
     });
 }
@@ -73,7 +74,8 @@ void RemoteConfigService::FetchRemoteConfig() {
 
 void RemoteConfigService::OnFetchFinished(const vk::FetchTask& task) {
     if (task.cancelled || task.faulted) {
-        vk::Log::Info("Fetch remote config failed.");
+        std::string why = task.cancelled ? "cancelled" : task.reason;
+        FailFetch("Fetch remote config failed." + (why.empty() ? std::string() : " " + why));
         return;
     }
     auto& service = vk::RemoteConfigBackend::Default();
@@ -82,21 +84,63 @@ void RemoteConfigService::OnFetchFinished(const vk::FetchTask& task) {
             service.Activate();
             ApplyFetchedConfig();
             break;
-        case vk::FetchStatus::Failure: vk::Log::Info("Latest Fetch failed."); break;
-        case vk::FetchStatus::Pending: vk::Log::Info("Latest Fetch call still pending."); break;
+        case vk::FetchStatus::Failure: FailFetch("Latest Fetch failed."); break;
+        case vk::FetchStatus::Pending: FailFetch("Latest Fetch call still pending."); break;
     }
 }
 
+void RemoteConfigService::FailFetch(const std::string& line) {
+    // Nothing more will come: the saved or built-in record stays for the run.
+    vk::Log::Warn(line);
+    fetchFinished = true;
+    fetchFailed = true;
+}
+
+namespace {
+// Whether a value can stand for a field of this default value.
+bool SameKind(const vk::OrderedJson& value, const vk::OrderedJson& field) {
+    if (field.is_number()) return value.is_number();
+    return value.type() == field.type();
+}
+
+const char* KindName(const vk::OrderedJson& field) {
+    if (field.is_number()) return "a number";
+    if (field.is_string()) return "a text";
+    if (field.is_boolean()) return "true or false";
+    if (field.is_array()) return "a list";
+    return "an object";
+}
+}  // namespace
+
 void RemoteConfigService::ApplyFetchedConfig() {
     auto& service = vk::RemoteConfigBackend::Default();
-    std::string json = "{";
-    for (const std::string& key : service.Keys()) json += "\"" + key + "\":" + service.GetValue(key) + ",";
-    json.pop_back();
-    json += "}";
-    if (auto record = Parse(json)) {
-        remoteConfig = *record;
-        XLoader::SaveFile(json, CONFIG_FILE, true);
+    // Value by value: one value that is not JSON (a bare text) neither spoils
+    // the others nor, pasted, adds keys of its own.
+    static const vk::OrderedJson fields = vk::ToJson(RemoteConfig{});
+    vk::OrderedJson doc = vk::OrderedJson::object();
+    for (const std::string& key : service.Keys()) {
+        auto field = fields.find(key);
+        if (field == fields.end()) {
+            vk::Log::Info("Remote config: key not known, ignored: " + key);
+            continue;
+        }
+        std::string text = service.GetValue(key);
+        auto value = vk::ParseOrderedJsonValue(text);
+        if (!value || !SameKind(*value, *field)) value = vk::OrderedJson(text);
+        if (!SameKind(*value, *field)) {
+            vk::Log::Warn("Remote config: " + key + " refused, it is not " + KindName(*field));
+            continue;
+        }
+        doc[key] = std::move(*value);
+    }
+    if (!doc.empty()) {
+        std::string json = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (auto record = Parse(json)) {
+            remoteConfig = *record;
+            XLoader::SaveFile(json, CONFIG_FILE, true);
+        }
     }
     initCompleted = true;
+    fetchFinished = true;
     OnFetchCompleted.Raise(remoteConfig);
 }

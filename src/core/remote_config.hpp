@@ -63,6 +63,9 @@ public:
 
     std::string localConfig;  // set on the scene object; preferred over the built-in resource
     bool initCompleted = false;
+    // The fetch has ended, applied or failed: start-up need not wait any longer.
+    bool fetchFinished = false;
+    bool fetchFailed = false;
     RemoteConfig remoteConfig;
 
     void Awake() override;
@@ -77,5 +80,6 @@ public:
     static std::optional<RemoteConfig> Parse(const std::string& json);
 
 private:
+    void FailFetch(const std::string& line);
     bool inert_ = false;
 };

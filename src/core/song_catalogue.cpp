@@ -107,7 +107,7 @@ void SongCatalogue::SafeParse(const std::string& cacheName, const std::string* t
 vk::Routine SongCatalogue::GetRequest(std::string uri,
                                       std::function<void(std::optional<std::string>)> onCompleted) {
     auto request = vk::HttpRequest::Get(uri);
-    request->SetTimeout(kRequestTimeoutSeconds).SetOwner(this).Send();
+    request->SetTimeout(kRequestTimeoutSeconds).SetMaxBodyBytes(kMaxDownloadBytes).SetOwner(this).Send();
     co_await *request;
     std::optional<std::string> result;
     if (request->succeeded())

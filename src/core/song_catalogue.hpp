@@ -29,6 +29,8 @@ class SongCatalogue : public vk::Component {
   public:
     static constexpr const char* SONGLOCAL_KEY = "SONGLOCAL_KEY";
     static constexpr float kRequestTimeoutSeconds = 5;
+    // Far above any catalogue; a larger reply is refused while it arrives.
+    static constexpr std::size_t kMaxDownloadBytes = std::size_t{10} << 20;
 
     SongList songs;  // catalogue order
     std::map<std::string, SongList> songLocationMapper;

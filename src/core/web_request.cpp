@@ -166,17 +166,31 @@ vk::Routine WebRequest::IEGetFile(std::string uri, std::string keyLocal, std::st
         // The transfer lives while this token does: leaving the routine early abandons it.
         auto token = std::make_unique<vk::Object>();
         auto request = vk::HttpRequest::Get(uri);
-        request->SetOwner(token.get()).Send();
-        double lastActivity = vk::Time::unscaledTime();
-        std::size_t received = 0;
+        request->SetOwner(token.get()).SetMaxBodyBytes(kMaxBodyBytes).Send();
+        const double started = vk::Time::unscaledTime();
+        double lastActivity = started, windowStart = started;
+        std::size_t received = 0, windowBytes = 0;
         while (!request->isDone()) {
             if (!Alive(owner)) co_return;
+            const double now = vk::Time::unscaledTime();
+            std::string why;
             if (request->bytes().size() != received) {
                 received = request->bytes().size();
-                lastActivity = vk::Time::unscaledTime();
-            } else if (vk::Time::unscaledTime() - lastActivity >= kStallSeconds) {
-                fail("no data received for " + std::to_string(static_cast<int>(kStallSeconds)) +
-                     " s: " + uri);
+                lastActivity = now;
+            } else if (now - lastActivity >= kStallSeconds) {
+                why = "no data received for " + std::to_string(static_cast<int>(kStallSeconds)) + " s";
+            }
+            // A trickle would keep the loading screen up for good.
+            if (why.empty() && now - windowStart >= kStallSeconds) {
+                if (static_cast<double>(received - windowBytes) < kMinBytesPerSecond * (now - windowStart))
+                    why = "slower than " + std::to_string(static_cast<int>(kMinBytesPerSecond)) + " bytes/s";
+                windowStart = now;
+                windowBytes = received;
+            }
+            if (why.empty() && now - started >= kMaxSeconds)
+                why = "not done within " + std::to_string(static_cast<int>(kMaxSeconds)) + " s";
+            if (!why.empty()) {
+                fail(why + ": " + uri);
                 co_await vk::NextFrame();
                 co_return;
             }

@@ -44,8 +44,14 @@ class WebRequest : public vk::Component {
     static inline vk::Ref<WebRequest> instance;
     // Rows of {base letter, the marked letters it replaces}, in the order they apply.
     static const std::array<std::pair<std::string_view, std::string_view>, 14> signTable;
-    // A transfer that receives no bytes for this long (unscaled seconds) fails.
+    // A transfer that receives no bytes for this long (unscaled seconds) fails,
+    // as does one slower than kMinBytesPerSecond over any such stretch, or
+    // one still running after kMaxSeconds.
     static constexpr double kStallSeconds = 30.0;
+    static constexpr double kMinBytesPerSecond = 1024;
+    static constexpr double kMaxSeconds = 300;
+    // No song or picture is larger.
+    static constexpr std::size_t kMaxBodyBytes = std::size_t{50} << 20;
 
     ~WebRequest() override;
     void Awake() override;

@@ -124,7 +124,7 @@ std::optional<vk::Bytes> XLoader::LoadAndCacheEmbedFile(const std::string& fileN
 vk::Routine XLoader::Download(std::string address, std::function<void(const vk::Bytes&)> onCompleted, Error onError,
                               float timeoutSeconds) {
     auto request = vk::HttpRequest::Get(address);
-    request->SetTimeout(timeoutSeconds).SetOwner(this).Send();
+    request->SetTimeout(timeoutSeconds).SetMaxBodyBytes(kMaxDownloadBytes).SetOwner(this).Send();
     co_await *request;
     if (!request->succeeded()) {
         if (onError) onError(request->error());

@@ -53,6 +53,8 @@ public:
     static void Load(const std::string& path, TextDone onCompleted, Error onError);
     static void Load(const std::string& path, BytesDone onCompleted, Error onError);
 
+    // Loads fetch texts (the localization table); a larger reply is refused.
+    static constexpr std::size_t kMaxDownloadBytes = std::size_t{10} << 20;
     // One GET; onError gets the transfer's error text.
     vk::Routine Download(std::string address, std::function<void(const vk::Bytes&)> onCompleted, Error onError,
                          float timeoutSeconds);

@@ -7,6 +7,8 @@
 #include "platform/data/files.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/services/remote_config.hpp"
+#include "platform/net/http.hpp"
+#include "support/http_server.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -111,8 +113,8 @@ TEST_F(RemoteConfigTest, UnparsableFetchKeepsTheRecordSavesNothingButCompletes) 
     struct Case {
         std::vector<std::pair<std::string, std::string>> values;
     } cases[] = {
-        {{{"songUrl", "http://bare.address/x.txt"}}},  // a text value without its own quotes
-        {{}},                                          // no keys: the text is "}"
+        {{}},                                           // no keys
+        {{{"maxContinueCount", "1,\"songUrl\":\"x\""}}},  // a pasted value adds no key
     };
     for (auto& c : cases) {
         RemoteConfigService::Instance = nullptr;
@@ -131,16 +133,57 @@ TEST_F(RemoteConfigTest, UnparsableFetchKeepsTheRecordSavesNothingButCompletes) 
     }
 }
 
+TEST_F(RemoteConfigTest, FetchedValuesAreReadOneByOneAsJsonElseAsText) {
+    struct Case {
+        const char* key;
+        const char* value;
+        bool applied;
+    } cases[] = {
+        {"songUrl", "http://bare.address/x.txt", true},  // a text without its own quotes
+        {"localizeUrl", "123", true},  // looks like a number, the field is a text
+        {"showFullAdsAtSongStart", "7", true},
+        {"maxContinueCount", "seven", false},
+        {"activeTabs", "[\"piano\"]", true},
+        {"notificationTexts", "piano", false},
+        {"noSuchKey", "1", false},
+    };
+    fake->values.clear();
+    for (const auto& c : cases) fake->values.emplace_back(c.key, c.value);
+    auto* s = Start();
+    Frame();
+    ASSERT_TRUE(s->initCompleted);
+    const RemoteConfig& r = s->remoteConfig;
+    EXPECT_EQ(r.songUrl, "http://bare.address/x.txt");
+    EXPECT_EQ(r.localizeUrl, "123");
+    EXPECT_EQ(r.showFullAdsAtSongStart, 7);
+    EXPECT_EQ(r.maxContinueCount, 5);
+    EXPECT_EQ(r.activeTabs, std::vector<std::string>{"piano"});
+    EXPECT_EQ(r.notificationTexts, RemoteConfig{}.notificationTexts);
+    EXPECT_TRUE(log.Contains("WARN Remote config: maxContinueCount refused, it is not a number"));
+    EXPECT_TRUE(log.Contains("WARN Remote config: notificationTexts refused, it is not a list"));
+    EXPECT_TRUE(log.Contains("noSuchKey"));
+
+    // The saved copy holds the values applied, and reads back the same.
+    vk::DestroyImmediate(s->gameObject());
+    RemoteConfigService::Instance = nullptr;
+    fake->holdFetch = true;
+    auto* again = Start();
+    EXPECT_EQ(again->remoteConfig.songUrl, "http://bare.address/x.txt");
+    EXPECT_EQ(again->remoteConfig.showFullAdsAtSongStart, 7);
+    EXPECT_EQ(again->remoteConfig.activeTabs, std::vector<std::string>{"piano"});
+}
+
 TEST_F(RemoteConfigTest, FailedAndPendingFetchesLeaveItIncomplete) {
     struct Case {
         vk::FetchTask task;
         vk::FetchStatus status;
         const char* line;
     } cases[] = {
-        {{true, false}, vk::FetchStatus::Success, "Fetch remote config failed."},
-        {{false, true}, vk::FetchStatus::Success, "Fetch remote config failed."},
-        {{}, vk::FetchStatus::Failure, "Latest Fetch failed."},
-        {{}, vk::FetchStatus::Pending, "Latest Fetch call still pending."},
+        {{true, false, ""}, vk::FetchStatus::Success, "WARN Fetch remote config failed. cancelled"},
+        {{false, true, "HTTP/1.1 404 Not Found"}, vk::FetchStatus::Success,
+         "WARN Fetch remote config failed. HTTP/1.1 404 Not Found"},
+        {{}, vk::FetchStatus::Failure, "WARN Latest Fetch failed."},
+        {{}, vk::FetchStatus::Pending, "WARN Latest Fetch call still pending."},
     };
     for (auto& c : cases) {
         RemoteConfigService::Instance = nullptr;
@@ -153,6 +196,9 @@ TEST_F(RemoteConfigTest, FailedAndPendingFetchesLeaveItIncomplete) {
         auto* s = Start();
         Frames(3);
         EXPECT_FALSE(s->initCompleted) << c.line;
+        // Finished nonetheless: nothing more will come, so start-up need not wait.
+        EXPECT_TRUE(s->fetchFinished) << c.line;
+        EXPECT_TRUE(s->fetchFailed) << c.line;
         EXPECT_EQ(raised, 0);
         EXPECT_EQ(s->remoteConfig.maxContinueCount, 5);
         EXPECT_TRUE(log.Contains(c.line));
@@ -221,6 +267,58 @@ TEST_F(LocalServiceTest, AnAnswerForAReplacedServiceIsDropped) {
     Frames(3);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(vk::RemoteConfigBackend::Default().LastFetchStatus(), vk::FetchStatus::Success);
+}
+
+TEST_F(LocalServiceTest, ServedDocumentsApplyAndFailuresEndTheFetchWithTheirReason) {
+    vktest::HttpServer srv;
+    auto own = vk::ReadFileText(std::filesystem::path(VK_ASSET_DIR) / "remote_config.json");
+    ASSERT_TRUE(own);
+    srv.server.Get("/own", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*own, "application/json");
+    });
+    srv.server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"songUrl\": \"" + std::string(2u << 20, 'x') + "\"}", "application/json");
+    });
+    struct Case {
+        const char* path;
+        bool applied;
+        const char* logged;
+    } cases[] = {
+        {"/own", true, ""},
+        {"/missing", false, "WARN Fetch remote config failed. HTTP/1.1 404"},
+        {"/huge", false, "larger than 1048576 bytes"},
+    };
+    const char* old = std::getenv("VELKARI_REMOTE_CONFIG_URL");
+    std::string kept = old ? old : "";
+    vk::CreateObject("MainThread")->AddComponent<MainThread>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        vktest::TempDir dir;
+        vk::SetDataDir(dir.path());
+        setenv("VELKARI_REMOTE_CONFIG_URL", srv.Url(c.path).c_str(), 1);
+        vk::RemoteConfigBackend::SetDefault(std::make_unique<vk::LocalRemoteConfig>());
+        RemoteConfigService::Instance = nullptr;
+        vktest::LogCapture log;
+        auto* s = vk::CreateObject("RemoteConfig")->AddComponent<RemoteConfigService>();
+        for (int i = 0; i < 2000 && !s->fetchFinished; ++i) {
+            vk::HttpRequest::WaitForActivity(5);
+            Frame();
+        }
+        EXPECT_TRUE(s->fetchFinished);
+        EXPECT_EQ(s->initCompleted, c.applied);
+        EXPECT_EQ(XLoader::Exists(RemoteConfigService::CONFIG_FILE), c.applied);
+        if (c.applied) {
+            auto served = RemoteConfigService::Parse(*own);
+            ASSERT_TRUE(served);
+            EXPECT_EQ(vk::WriteJson(s->remoteConfig), vk::WriteJson(*served));
+        } else {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        }
+        vk::DestroyImmediate(s->gameObject());
+    }
+    if (old) setenv("VELKARI_REMOTE_CONFIG_URL", kept.c_str(), 1);
+    else unsetenv("VELKARI_REMOTE_CONFIG_URL");
+    RemoteConfigService::Instance = nullptr;
 }
 
 TEST(LocalRemoteConfigTest, DocumentValuesAsTextTheWayAServiceGivesThem) {

@@ -112,6 +112,17 @@ TEST_F(StartupTest, AConfigurationThatNeverCompletesTimesOutAfterFiveSeconds) {
     EXPECT_LE(frames, 53);
 }
 
+TEST_F(StartupTest, AFailedConfigurationFetchGoesOnAtOnce) {
+    fake->task.faulted = true;
+    fake->task.reason = "HTTP/1.1 503 Service Unavailable";
+    Boot();
+    int frames = RunUntilStarted();
+    EXPECT_EQ(g_started, kOrder);
+    EXPECT_FALSE(log.Contains("time out"));
+    EXPECT_TRUE(log.Contains("WARN Fetch remote config failed. HTTP/1.1 503"));
+    EXPECT_LE(frames, 5);
+}
+
 TEST_F(StartupTest, MenuAlreadyReadyStartsTheServicesWithoutWaiting) {
     MenuScreen::loaded = true;
     vk::AppOptions::Get().offline = true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,18 @@ class WebRequestTest : public vktest::EngineTest {
                     return true;
                 });
         });
+        // One chunk of the given size per token the test hands out, of a 10 MB body.
+        s.Get(R"(/trickle/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::size_t chunk = std::stoul(req.matches[1]);
+            res.set_content_provider(10u << 20, "audio/mpeg",
+                                     [this, chunk](size_t, size_t, httplib::DataSink& sink) {
+                                         // Each route its own tokens: a dropped transfer's handler may still wait.
+                                         if (!(chunk == 1 ? tokens[0] : tokens[1]).Take()) return false;
+                                         std::string bytes(chunk, 'x');
+                                         sink.write(bytes.data(), bytes.size());
+                                         return true;
+                                     });
+        });
         s.Get("/hang.mp3", [this](const httplib::Request&, httplib::Response& res) {
             srv.gate.Wait();
             res.set_content(AsText(mp3), "audio/mpeg");
@@ -137,6 +150,30 @@ class WebRequestTest : public vktest::EngineTest {
     std::mutex hitsLock;
     std::map<std::string, int> hits;
     WebRequest* web = nullptr;
+    // Tokens for the trickling route; Close lets its handler go.
+    struct Tokens {
+        void Give() {
+            std::lock_guard lock(m);
+            ++count;
+            cv.notify_all();
+        }
+        void Close() {
+            std::lock_guard lock(m);
+            closed = true;
+            cv.notify_all();
+        }
+        bool Take() {
+            std::unique_lock lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(10), [this] { return count > 0 || closed; }) || closed)
+                return false;
+            --count;
+            return true;
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        int count = 0;
+        bool closed = false;
+    } tokens[2];
     nettest::LoopbackServer srv;  // last: stopped before what its handlers read goes
 };
 
@@ -310,6 +347,39 @@ TEST_F(WebRequestTest, TransferWithoutDataForThirtySecondsFails) {
     Settle();
     EXPECT_EQ(out.calls, 1);
     EXPECT_FALSE(WebRequest::IsFileExist("stalled.mp3"));
+}
+
+TEST_F(WebRequestTest, TricklingOrEndlessTransfersFailInsteadOfWaitingForever) {
+    struct Case {
+        const char* path;
+        double frameSeconds;  // one chunk arrives per frame
+        double failsBy;       // seconds of the clock
+        const char* why;
+    } cases[] = {
+        {"/trickle/1", 1.0, 32, "slower than 1024 bytes/s"},
+        {"/trickle/40000", 10.0, 310, "not done within 300 s"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.path);
+        Outcome out;
+        Request(out, Url(c.path), "slow", "mp3");
+        double elapsed = 0;
+        while (out.calls == 0 && elapsed < c.failsBy + 60) {
+            tokens[i].Give();
+            // Let the chunk arrive before the clock moves on.
+            float before = out.progress.empty() ? 0 : out.progress.back();
+            RunUntil([&] { return out.calls > 0 || (!out.progress.empty() && out.progress.back() > before); });
+            Frame(c.frameSeconds);
+            elapsed += c.frameSeconds;
+        }
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_FALSE(out.result);
+        EXPECT_LE(elapsed, c.failsBy);
+        EXPECT_TRUE(log.Contains(c.why)) << c.why;
+        EXPECT_FALSE(WebRequest::IsFileExist("slow.mp3"));
+    }
+    for (auto& t : tokens) t.Close();
 }
 
 TEST_F(WebRequestTest, DestroyedCallerGetsNoCallback) {

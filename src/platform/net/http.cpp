@@ -34,6 +34,7 @@ public:
 
     void Add(const std::shared_ptr<HttpRequest>& r);
     void Step();
+    static size_t OnBody(char* data, size_t size, size_t count, void* user);
     void Wait(int maxMilliseconds);
 
 private:
@@ -57,11 +58,21 @@ std::map<Engine*, std::weak_ptr<HttpClient>>& Clients() {
     return *clients;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::vector<std::uint8_t>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+}  // namespace
+
+size_t HttpClient::OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* r = static_cast<HttpRequest*>(user);
+    std::size_t n = size * count;
+    if (r->maxBodyBytes_ > 0 && r->body_.size() + n > r->maxBodyBytes_) {
+        // Returning short makes the library end the transfer.
+        r->bodyTooLarge_ = true;
+        return 0;
+    }
+    r->body_.insert(r->body_.end(), data, data + n);
+    return n;
 }
+
+namespace {
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::string_view line(data, size * count);
@@ -146,7 +157,9 @@ bool HttpClient::Start(HttpRequest& r) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &r.body_);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+    if (r.maxBodyBytes_ > 0)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes_));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
     if (r.timeout_ > 0) {
@@ -190,6 +203,8 @@ void HttpClient::Complete(HttpRequest& r, CURLcode code) {
     r.responseCode_ = status;
     if (code != CURLE_OK) {
         std::string why = r.transfer_->errorBuffer;
+        if (r.bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
+            why = "The reply is larger than " + std::to_string(r.maxBodyBytes_) + " bytes";
         if (why.empty()) why = curl_easy_strerror(code);
         r.body_.clear();  // a cut-off body is no answer
         r.Finish(HttpOutcome::NetworkError, why);
@@ -293,6 +308,11 @@ HttpRequest& HttpRequest::SetTimeout(double seconds) {
 HttpRequest& HttpRequest::SetLowSpeedAbort(long bytesPerSecond, long seconds) {
     lowSpeedBytes_ = std::max(0L, bytesPerSecond);
     lowSpeedSeconds_ = std::max(0L, seconds);
+    return *this;
+}
+
+HttpRequest& HttpRequest::SetMaxBodyBytes(std::size_t maxBytes) {
+    maxBodyBytes_ = maxBytes;
     return *this;
 }
 

@@ -10,6 +10,7 @@
 // A transfer goes on while the engine runs even if the caller drops its
 // handle; it is abandoned silently when its owner is destroyed or the
 // engine goes.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,12 +43,19 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
+    // No body is taken beyond this unless SetMaxBodyBytes says otherwise.
+    static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{50} << 20;
+
     // Settings count only before Send.
     // Whole-transfer limit in real seconds; 0 (the default) sets none.
     HttpRequest& SetTimeout(double seconds);
     // Ends the transfer as a network error once it has averaged fewer than
     // bytesPerSecond for `seconds` whole seconds; 0 turns it off.
     HttpRequest& SetLowSpeedAbort(long bytesPerSecond, long seconds);
+    // Ends the transfer as a network error as soon as the body would pass
+    // maxBytes (checked while receiving, and at once against a declared
+    // length); 0 sets no limit.
+    HttpRequest& SetMaxBodyBytes(std::size_t maxBytes);
     // Once owner is destroyed the request delivers nothing.
     HttpRequest& SetOwner(const Object* owner);
     // Called once on the main thread, during the engine's step, when the transfer ends.
@@ -96,6 +104,8 @@ private:
     std::string postBody_;
     double timeout_ = 0;
     long lowSpeedBytes_ = 0, lowSpeedSeconds_ = 0;
+    std::size_t maxBodyBytes_ = kDefaultMaxBodyBytes;
+    bool bodyTooLarge_ = false;
     bool hasOwner_ = false;
     std::shared_ptr<Life> owner_;
     Callback onCompleted_;

@@ -57,11 +57,12 @@ void LocalRemoteConfig::FixDependenciesAsync(std::function<void(DependencyStatus
 }
 
 void LocalRemoteConfig::Finish(bool ok, std::vector<std::pair<std::string, std::string>> values,
-                               std::function<void(FetchTask)> onMainThread) {
+                               std::function<void(FetchTask)> onMainThread, std::string reason) {
     status_ = ok ? FetchStatus::Success : FetchStatus::Failure;
     if (ok) fetched_ = std::move(values);
     FetchTask task;
     task.faulted = !ok;
+    if (!ok) task.reason = std::move(reason);
     if (onMainThread) onMainThread(task);
 }
 
@@ -76,18 +77,23 @@ void LocalRemoteConfig::Fetch(double /*cacheAgeSeconds*/, std::function<void(Fet
             std::vector<std::pair<std::string, std::string>> values;
             auto text = LoadResourceText("Configs/remote_config_service");
             bool ok = text && ParseDocument(*text, values);
-            if (!ok) Log::Warn("Remote configuration: the built-in document is missing or not a JSON object");
-            (*live)->Finish(ok, std::move(values), onMainThread);
+            (*live)->Finish(ok, std::move(values), onMainThread,
+                            "the built-in document is missing or not a JSON object");
         });
         return;
     }
     auto request = HttpRequest::Get(url);
-    request->SetTimeout(10).OnCompleted([self = std::weak_ptr(self_), onMainThread](HttpRequest& r) {
+    request->SetTimeout(10).SetMaxBodyBytes(kMaxDocumentBytes).OnCompleted([self = std::weak_ptr(self_), onMainThread](HttpRequest& r) {
         auto live = self.lock();
         if (!live) return;
         std::vector<std::pair<std::string, std::string>> values;
-        bool ok = r.succeeded() && ParseDocument(r.text(), values);
-        (*live)->Finish(ok, std::move(values), onMainThread);
+        std::string reason;
+        if (!r.succeeded())
+            reason = r.error() + " (" + r.url() + ")";
+        else if (!ParseDocument(r.text(), values))
+            reason = "the reply of " + r.url() + " is not a JSON object";
+        bool ok = reason.empty();
+        (*live)->Finish(ok, std::move(values), onMainThread, std::move(reason));
     });
     request->Send();
 }

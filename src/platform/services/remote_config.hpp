@@ -5,6 +5,7 @@
 // configured it answers at once from the built-in document
 // "Configs/remote_config_service". Text values are handed over as their
 // characters, other values as their JSON text, as a real service would.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ enum class FetchStatus { Success, Failure, Pending };
 struct FetchTask {
     bool cancelled = false;
     bool faulted = false;
+    std::string reason;  // why a faulted fetch failed
 };
 
 class RemoteConfigBackend {
@@ -51,12 +53,15 @@ public:
     std::vector<std::string> Keys() const override;
     std::string GetValue(const std::string& key) const override;
 
+    // A configuration is a few kilobytes; a larger reply is not one.
+    static constexpr std::size_t kMaxDocumentBytes = std::size_t{1} << 20;
+
     // Parses a key-value document into (key, value text) pairs; false if it is not an object.
     static bool ParseDocument(const std::string& text, std::vector<std::pair<std::string, std::string>>& out);
 
 private:
     void Finish(bool ok, std::vector<std::pair<std::string, std::string>> values,
-                std::function<void(FetchTask)> onMainThread);
+                std::function<void(FetchTask)> onMainThread, std::string reason = {});
     FetchStatus status_ = FetchStatus::Pending;
     std::vector<std::pair<std::string, std::string>> fetched_, active_;
     // Answers still on their way find the service through this; it goes with the service.

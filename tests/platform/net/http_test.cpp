@@ -72,6 +72,22 @@ protected:
                                          return true;
                                      });
         });
+        s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(3000, 'x'), "application/octet-stream");
+        });
+        // No declared length: only counting while receiving can stop it.
+        s.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 3000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string chunk(1000, 'x');
+                                                 sink.write(chunk.data(), chunk.size());
+                                                 return true;
+                                             });
+        });
         s.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
             contentType = req.get_header_value("Content-Type");
@@ -230,6 +246,34 @@ TEST_F(HttpTest, StalledTransfersEndAsNetworkErrors) {
         EXPECT_TRUE(r->bytes().empty());  // the cut-off start of the body is not an answer
         EXPECT_LT(r->downloadProgress(), 1.0f);
     }
+}
+
+TEST_F(HttpTest, BodiesBeyondTheLimitAreCutOffWhileReceiving) {
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/big", 3000, true},          {"/big", 2999, false},
+        {"/big-chunked", 3000, true},  {"/big-chunked", 2999, false},
+        {"/big-chunked", 1500, false}, {"/big", 0, true},  // 0: no limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        int calls = 0;
+        auto r = HttpRequest::Get(srv.Url(c.path));
+        r->SetMaxBodyBytes(c.limit);
+        Send(r, calls);
+        ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(r->succeeded(), c.ok) << r->error();
+        EXPECT_EQ(r->bytes().size(), c.ok ? 3000u : 0u);
+        if (!c.ok) {
+            EXPECT_NE(r->error().find("larger than " + std::to_string(c.limit)), std::string::npos) << r->error();
+        }
+    }
+    EXPECT_GT(HttpRequest::kDefaultMaxBodyBytes, 0u);
 }
 
 TEST_F(HttpTest, FormPostArrivesDecoded) {

@@ -29,13 +29,14 @@ public:
         return true;
     }
 
+    // missing: the level of the line for a file that is not there (a first start expects some).
     template <vk::Record T>
-    static std::optional<T> LoadObjectFromLocal(const std::string& name) {
+    static std::optional<T> LoadObjectFromLocal(const std::string& name, vk::LogLevel missing = vk::LogLevel::Error) {
         std::string clean = XLoader::ValidateFileName(name);
         std::filesystem::path path = PathOf(name);
         std::error_code ec;
         if (clean.empty() || !std::filesystem::is_regular_file(path, ec)) {
-            vk::Log::Error(name + " can not be found: " + path.string());
+            vk::Log::Write(missing, name + " can not be found: " + path.string());
             return std::nullopt;
         }
         std::string error;

@@ -95,16 +95,17 @@ void GameServices::UpdateInstallDays() {
     auto& prefs = vk::Preferences::Instance();
     std::string stored = prefs.GetString(INSTALL_DAY_KEY, "");
     totalInstallDays_ = 0;
-    std::optional<double> then = stored.empty() ? std::nullopt : InstallDayValue(stored);
-    if (!then) {
-        // A first start, or a text no build can read: count from now.
+    if (stored.empty()) {
         std::string now = InstallDayText();
         vk::Log::Info("install_day: " + now);
         prefs.SetString(INSTALL_DAY_KEY, now);
         prefs.Save();
-    } else {
+    } else if (std::optional<double> then = InstallDayValue(stored)) {
         double days = vk::Device::WallClockDays(vk::Device::LocalNow()) - *then;
         totalInstallDays_ = days > 0 ? static_cast<int>(std::trunc(days)) : 0;  // a clock set back counts 0
+    } else {
+        // Kept as it is: writing today over it would restart the count for good.
+        vk::Log::Warn("install_day does not read as a date: " + stored + "; counting 0 days");
     }
     vk::Log::Info("total_install_days: " + std::to_string(totalInstallDays_));
     if (auto* a = AnalyticHelper::Instance()) a->Log("retention", {"day", totalInstallDays_});

@@ -15,7 +15,8 @@ void UserDataHelper::Awake() {
 void UserDataHelper::Init() {
     if (isInit_) return;
     std::filesystem::path path = FileHelper::PathOf(PROFILE_KEY);
-    if (auto loaded = FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY)) {
+    // No profile yet is what every first start finds.
+    if (auto loaded = FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY, vk::LogLevel::Info)) {
         user_data = std::make_unique<UserDataModel>(std::move(*loaded));
     } else {
         std::error_code ec;

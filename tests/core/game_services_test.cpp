@@ -208,11 +208,18 @@ TEST_F(GameServicesTest, InstallDaysCountWholeDaysAndSurviveGarbageAndClocksSetB
     hub->UpdateInstallDays();
     EXPECT_EQ(GameServices::TotalInstallDays(), 0);
 
-    vk::Preferences::Instance().SetString("install_day", "12/01/2026 10:00:00 AM");
-    vk::Device::SetNowOverride(start + hours{24 * 5});
-    hub->UpdateInstallDays();
-    EXPECT_EQ(GameServices::TotalInstallDays(), 0);
-    EXPECT_EQ(vk::Preferences::Instance().GetString("install_day")[10], 'T');  // counted anew from now
+    // A text that does not read counts 0 days and stays as it was, start after start.
+    const std::string unreadable = "12/01/2026 10:00:00 AM";
+    vk::Preferences::Instance().SetString("install_day", unreadable);
+    for (int days : {5, 6}) {
+        vk::Device::SetNowOverride(start + hours{24 * days});
+        log.Clear();
+        hub->UpdateInstallDays();
+        EXPECT_EQ(GameServices::TotalInstallDays(), 0);
+        EXPECT_EQ(vk::Preferences::Instance().GetString("install_day"), unreadable);
+        EXPECT_TRUE(log.Contains("WARN install_day does not read as a date: " + unreadable));
+        EXPECT_TRUE(log.Contains("total_install_days: 0"));
+    }
 }
 
 TEST_F(GameServicesTest, PauseAndResumeAnnounceOnlyAfterStartUpAndKeepTheLastSong) {

@@ -266,7 +266,9 @@ TEST_F(UserDataHelperTest, FirstStartMakesAFreshProfileAndSavesItAtOnce) {
     EXPECT_FALSE(m.song_unlock_with_ads);
     EXPECT_FALSE(m.favorite);
     EXPECT_TRUE(std::filesystem::exists(ProfilePath()));
-    EXPECT_TRUE(log.Contains("USERDATA_PROFILE can not be found"));
+    // Normal on a first start: information, not an error.
+    EXPECT_TRUE(log.Contains("INFO USERDATA_PROFILE can not be found"));
+    EXPECT_FALSE(log.Contains("ERROR"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "USERDATA_PROFILE.bad"));
     Frame();
     EXPECT_EQ(helper->user_data->device_sync_name, vk::Device::UniqueId());

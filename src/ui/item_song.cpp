@@ -11,6 +11,7 @@
 #include "platform/gui/text.hpp"
 #include "play/sound_fx.hpp"
 #include "services/analytic_helper.hpp"
+#include "services/test_tool.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/scroll_text.hpp"
 
@@ -61,7 +62,7 @@ void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int
 
 void ItemSongGUI::PlayBtnClick() {
     if (!songData) return;
-    if (IsLocked()) {
+    if (!TestTool::IsDevMode() && IsLocked()) {
         if (songData->typeData == "diamond") {
             SongBuy();
             return;
@@ -75,10 +76,22 @@ void ItemSongGUI::PlayBtnClick() {
 }
 
 void ItemSongGUI::SongBuy() {
+    if (TestTool::IsDevMode()) {
+        PlayGame();
+        return;
+    }
     if (GameServices* hub = GameServices::instance.get()) hub->SongBuy(songData, "songlist");
 }
 
-void ItemSongGUI::SongPlayWithAd() {}
+void ItemSongGUI::SongPlayWithAd() {
+    if (TestTool::IsDevMode()) {
+        PlayGame();
+        return;
+    }
+    adRequester_ = this;
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->Rewarded_Show(std::make_shared<AdsData>(songAdsId, "song_item", songData));
+}
 
 void ItemSongGUI::PlayGame() {
     if (GameServices* hub = GameServices::instance.get()) hub->PlayGame(songData, GameMode::Normal, "songlist");
@@ -89,7 +102,53 @@ void ItemSongGUI::SongPlay() {
     if (IsFreeRevive(songData.get())) GetFreeRevive();
 }
 
-void ItemSongGUI::GetFreeRevive() {}
+void ItemSongGUI::GetFreeRevive() {
+    adRequester_ = this;
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->Rewarded_Show(std::make_shared<AdsData>(freeReviveAdsId, "get_free_revive", songData));
+}
+
+void ItemSongGUI::OnEnable() {
+    if (AdsManager* ads = AdsManager::Instance()) ads->OnAdsEvent.Join(this, &ItemSongGUI::HandleAdsEvent);
+}
+
+void ItemSongGUI::OnDisable() {
+    if (AdsManager* ads = AdsManager::Instance()) ads->OnAdsEvent.Leave(this, &ItemSongGUI::HandleAdsEvent);
+}
+
+void ItemSongGUI::HandleAdsEvent(ADS_EVENT event, const AdsDataPtr& data) {
+    if (!data) return;
+    if (data->id == songAdsId)
+        OnSongAdWatched(event, data);
+    else if (data->id == freeReviveAdsId)
+        OnFreeReviveAdWatched(event, data);
+}
+
+namespace {
+const std::shared_ptr<SongDataModel>* SongOf(const AdsDataPtr& data) {
+    return data ? vk::DataAs<std::shared_ptr<SongDataModel>>(data->data) : nullptr;
+}
+}  // namespace
+
+void ItemSongGUI::OnSongAdWatched(ADS_EVENT event, const AdsDataPtr& data) {
+    if (event != ADS_EVENT::REWARDED_ADS_SHOW_SUCCESS || adRequester_.get() != this) return;
+    const auto* song = SongOf(data);
+    if (!song || !*song || !songData || (*song)->id != songData->id) return;
+    adRequester_ = nullptr;
+    if (auto* helper = UserDataHelper::instance.get()) {
+        if (helper->user_data) helper->user_data->BuySong(songData->id);
+        helper->SaveLocal();  // an unlock is a purchase: kept at once
+    }
+    PlayGame();
+}
+
+void ItemSongGUI::OnFreeReviveAdWatched(ADS_EVENT event, const AdsDataPtr& data) {
+    if (event != ADS_EVENT::REWARDED_ADS_SHOW_SUCCESS || adRequester_.get() != this) return;
+    const auto* song = SongOf(data);
+    if (!song || !*song || !songData || (*song)->typeData != songData->typeData) return;
+    adRequester_ = nullptr;
+    if (GameServices* hub = GameServices::instance.get()) hub->RewardAdFreeRevive(1);
+}
 
 void ItemSongGUI::LogSongClick(const std::string& from) {
     auto* a = AnalyticHelper::Instance();

@@ -8,6 +8,7 @@
 #include "core/song_data_model.hpp"
 #include "platform/engine/event.hpp"
 #include "platform/gui/scroller.hpp"
+#include "services/ads_manager.hpp"
 
 namespace vk {
 class Text;
@@ -44,10 +45,19 @@ class ItemSongGUI : public vk::CellView {
     void LeaderBoardBtnClick();
     void OpenSongLeaderboard();
 
+    void HandleAdsEvent(ADS_EVENT event, const AdsDataPtr& data);
+    void OnSongAdWatched(ADS_EVENT event, const AdsDataPtr& data);
+    void OnFreeReviveAdWatched(ADS_EVENT event, const AdsDataPtr& data);
+
     bool IsLocked() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 
   private:
     void ShowFreeReviveItem();
+    // The row whose ad is under way: only it acts on the outcome, once.
+    static inline vk::Ref<ItemSongGUI> adRequester_;
 };
 
 class ItemSongInDisk : public vk::CellView {

@@ -21,6 +21,7 @@
 #include "platform/services/remote_config.hpp"
 #include "scenes/popups.hpp"
 #include "scenes/songlist_scene.hpp"
+#include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
 #include "support/test_support.hpp"
 #include "ui/popup_controller.hpp"
@@ -91,6 +92,7 @@ class MenuTest : public vktest::EngineTest {
         analytics->analytics = {recorder};
         config = vk::CreateObject("Config")->AddComponent<RemoteConfigService>();
         hub = vk::CreateObject("Hub")->AddComponent<GameServices>();
+        ads = vk::CreateObject("Ads")->AddComponent<AdsManager>();
         Tiny::PopupController::Instance = nullptr;
         popupCanvas = scenes::BuildPopupLayer();
         popups = popupCanvas->GetComponent<Tiny::PopupController>();
@@ -116,11 +118,16 @@ class MenuTest : public vktest::EngineTest {
         }
         profile->Init();
         hub->isReady = true;
+        Frame();  // the hub claims its instance at its first frame
     }
     int Events(const std::string& name) const {
         int n = 0;
         for (auto& e : recorder->events) n += e.name == name;
         return n;
+    }
+    // An outcome of the ads facade, as a network would report it.
+    void AdOutcome(ADS_EVENT event, const std::string& id, vk::Data data = {}) {
+        ads->OnAdsEvent.Raise(event, std::make_shared<AdsData>(id, "", std::move(data)));
     }
     std::string TopPopup() const { return popups->popupStack.empty() ? "" : popups->popupStack.back(); }
 
@@ -131,6 +138,7 @@ class MenuTest : public vktest::EngineTest {
     RemoteConfigService* config;
     std::shared_ptr<RecordingAnalytic> recorder;
     GameServices* hub;
+    AdsManager* ads;
     vk::GameObject* popupCanvas;
     Tiny::PopupController* popups;
 };

@@ -23,7 +23,6 @@ constexpr Color kInk = Color::Hex(0x25282E);
 constexpr Color kInkDeep = Color::Hex(0x0D0E11);
 constexpr Color kMutedInk = Color::Hex(0x7A8CA9);
 constexpr Color kGround = Color::Hex(0xF9F6EF);
-constexpr Color kLaneLine = Color::Hex(0xDED6C7);
 constexpr Color kAccent = Color::Hex(0x3F8BF4);
 constexpr Color kAccentLight = Color::Hex(0x6ECAF1);
 constexpr Color kPaper = Color::Hex(0xE7E7E8);
@@ -283,7 +282,7 @@ void InHouseAds::OpenOverlay(Showing kind) {
     auto* countdown = CreateObject("Countdown", root);
     Place(countdown, {1, 1}, {132, 132}, {-48 - 66, -48 - 66});
     countdown_ = countdown;
-    Shape(countdown, "Disc", ProceduralArt::Circle(132), {0.5f, 0.5f}, {132, 132}, {0, 0}, kInk);
+    Shape(countdown, "Disc", ProceduralArt::Circle(112), {0.5f, 0.5f}, {112, 112}, {0, 0}, kInk);
     auto* ring = Shape(countdown, "Ring", ProceduralArt::Ring(132, 10), {0.5f, 0.5f}, {132, 132}, {0, 0}, kAccentLight);
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
@@ -304,8 +303,8 @@ void InHouseAds::OpenOverlay(Showing kind) {
     closeButton_ = close;
 
     // The card: the song on the game's paper ground.
-    constexpr Vec2 kCard{888, 1180};
-    auto* card = Shape(root, "Card", ProceduralArt::RoundedRect(kCard.x, kCard.y, 24), {0.5f, 0.5f}, kCard, {0, 20},
+    constexpr Vec2 kCard{888, 1240};
+    auto* card = Shape(root, "Card", ProceduralArt::RoundedRect(kCard.x, kCard.y, 24), {0.5f, 0.5f}, kCard, {0, 0},
                        kGround, true);
     auto* cardGo = card->gameObject();
     Shape(cardGo, "Art", ProceduralArt::Circle(520), {0.5f, 1}, {520, 520}, {0, -96 - 260}, kAccent);
@@ -319,10 +318,9 @@ void InHouseAds::OpenOverlay(Showing kind) {
                         {0, -800});
     title->lineSpacing = 1.0f;
     Label(cardGo, "Author", creative.subtitle, 44, FontStyle::Normal, kMutedInk, {0.5f, 1}, {792, 64}, {0, -926});
-    Shape(cardGo, "Rule", nullptr, {0.5f, 1}, {792, 3}, {0, -990}, kLaneLine);
 
     auto* play = CreateObject("PlayButton", cardGo);
-    Place(play, {0.5f, 0}, {520, 144}, {0, 64 + 72});
+    Place(play, {0.5f, 0}, {520, 144}, {0, 80 + 72});
     auto* pill = play->AddComponent<Image>();
     pill->sprite = ProceduralArt::RoundedRect(520, 144, 72);
     pill->type = Image::Type::Sliced;

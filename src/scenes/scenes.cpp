@@ -26,6 +26,8 @@
 #include "scenes/songlist_scene.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
+#include "services/local_push_service.hpp"
+#include "services/message_helper.hpp"
 #include "ui/menu_screen.hpp"
 
 namespace scenes {
@@ -146,6 +148,10 @@ void BuildInit(vk::Scene&) {
 
     BuildPopupLayer();
     BuildAds();
+    vk::CreateObject("LocalPushService")->AddComponent<LocalPushService>();
+    auto* messaging = vk::CreateObject("MessageHelper");
+    messaging->AddComponent<MessageHelper>();
+    vk::DontDestroyOnLoad(messaging);
     vk::CreateObject("InitGameManager")->AddComponent<InitGameManager>();
 }
 

@@ -12,7 +12,7 @@ AppOptions& AppOptions::Get() {
 
 const char* AppOptions::Usage() {
     return "usage: velkari [--data-dir DIR] [--headless] [--fixed-step S] [--frames N] "
-           "[--screenshot FILE] [--log FILE] [--offline] [--autoplay] [--size WxH]";
+           "[--screenshot FILE] [--log FILE] [--offline] [--autoplay] [--size WxH] [--notification ID]";
 }
 
 namespace {
@@ -80,6 +80,14 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--notification") {
+            if (!value(v)) return std::nullopt;
+            long id = 0;
+            if (!ParseLong(v, id) || id < 1 || id > 2147483647L) {
+                error = "bad --notification: " + v;
+                return std::nullopt;
+            }
+            o.notification = v;
         } else {
             error = "unknown flag: " + a;
             return std::nullopt;

@@ -16,6 +16,7 @@ struct AppOptions {
     bool offline = false;       // reachability reports not reachable
     bool autoplay = false;
     int width = 540, height = 960;
+    std::string notification;   // the local notification the game is opened from, empty if none
 
     // The options of this run (defaults until the app sets them).
     static AppOptions& Get();

@@ -29,12 +29,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{{"--frames", "-1"}, false}, FlagCase{{"--frames", "12a"}, false},
                       FlagCase{{"--fixed-step", "0"}, false}, FlagCase{{"--fixed-step", "abc"}, false},
                       FlagCase{{"--size", "540"}, false}, FlagCase{{"--size", "10x10"}, false},
-                      FlagCase{{"--data-dir", ""}, false}));
+                      FlagCase{{"--data-dir", ""}, false}, FlagCase{{"--notification", "3"}, true},
+                      FlagCase{{"--notification"}, false}, FlagCase{{"--notification", "0"}, false},
+                      FlagCase{{"--notification", "x1"}, false}));
 
 TEST(Options, ValuesLand) {
     std::string error;
     auto o = vk::AppOptions::Parse({"--fixed-step", "0.5", "--frames", "3", "--size", "600x1000", "--screenshot",
-                                    "s.png", "--log", "l.txt", "--autoplay"},
+                                    "s.png", "--log", "l.txt", "--autoplay", "--notification", "12"},
                                    error);
     ASSERT_TRUE(o);
     EXPECT_DOUBLE_EQ(o->fixedStep, 0.5);
@@ -45,6 +47,7 @@ TEST(Options, ValuesLand) {
     EXPECT_EQ(o->logFile, "l.txt");
     EXPECT_TRUE(o->autoplay);
     EXPECT_FALSE(o->headless);
+    EXPECT_EQ(o->notification, "12");
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ void EnsureMemberTypes() {
 
 vk::Instance MemberTarget::instance() const {
     if (value) return vk::Members::OfValue(*value);
-    if (vk::Object* o = get()) return vk::Members::Of(o);
-    return {};
+    vk::Object* o = get();
+    if (!o) return {};
+    if (!cached_) cached_ = vk::Members::Of(o);
+    return cached_;
 }
 
 std::string MemberTarget::ToString() const {

@@ -16,6 +16,7 @@ using vk::Value;
 
 // What a member belongs to: a scene object or component, or a compound value.
 struct MemberTarget {
+  public:
     vk::Object* object = nullptr;  // read only while life says it is alive
     std::shared_ptr<vk::Life> life;
     Value* value = nullptr;
@@ -40,6 +41,9 @@ struct MemberTarget {
     vk::Instance instance() const;
     // "name (Type)" for objects, the kind for values.
     std::string ToString() const;
+
+  private:
+    mutable vk::Instance cached_;  // an object's registered type does not change
 };
 
 // The registered types the recorded data reaches (interface, sprites, camera), once.

@@ -184,8 +184,7 @@ void VSValue::SetState(int state) {
         currentRef = RefOf(state);
         WriteRef(currentRef);
     } else {
-        currentValue = TextOf(state);
-        field->SetValue(FromText(currentValue));
+        field->SetValue(GetStateValue(state));
     }
     MarkDirty();
 }
@@ -197,7 +196,17 @@ Value VSValue::GetStateValue(int state) {
     }
     if (!EnsureField()) return {};
     currentValue = TextOf(state);
-    return FromText(currentValue);
+    if (state < 0 || state >= 64 || field->valueType.kind == ValueKind::Text) return FromText(currentValue);
+    auto i = static_cast<std::size_t>(state);
+    if (readText_.size() <= i) {
+        readText_.resize(i + 1);
+        readValue_.resize(i + 1);
+    }
+    if (std::holds_alternative<std::monostate>(readValue_[i]) || readText_[i] != currentValue) {
+        readText_[i] = currentValue;
+        readValue_[i] = FromText(currentValue);
+    }
+    return readValue_[i];
 }
 
 void VSValue::SetValue(const Value& value) {
@@ -333,9 +342,10 @@ bool VSValue::IsStateEqualDefault(int state) {
 // ------------------------------------------------------------------ VSStruct
 
 void VSStruct::PointChildrenAt(Value* copy) {
+    // Children only ever target the compound value, never an object.
     for (auto& c : children) {
-        c.target = MemberTarget::OfValue(copy);
-        if (c.field) c.field->memberTarget = c.target;
+        c.target.value = copy;
+        if (c.field) c.field->memberTarget.value = copy;
     }
 }
 

@@ -100,7 +100,11 @@ class VSValue : public VSPropertyBase {
 
   private:
     void WriteRef(const Value& ref);
-    bool warnedText_ = false;  // an unreadable number warns once per member
+    bool warnedText_ = false;
+    // Each state's text as last read, and what it made: a blend reads every
+    // state every frame.
+    std::vector<std::string> readText_;
+    std::vector<Value> readValue_;  // an unreadable number warns once per member
 };
 
 class VSStruct : public VSPropertyBase {

@@ -1,6 +1,7 @@
 #include "platform/data/members.hpp"
 
 #include <cmath>
+#include <array>
 #include <map>
 #include <typeindex>
 
@@ -36,7 +37,10 @@ namespace {
 struct Registry {
     std::vector<std::unique_ptr<TypeInfo>> types;
     std::map<std::type_index, TypeInfo*> byType;
-    std::map<std::type_index, const TypeInfo*> objectCache;  // dynamic type -> registered type
+    // Per-frame lookups compare type_info addresses first; names only on a miss.
+    std::vector<std::pair<const std::type_info*, const TypeInfo*>> objectCache;  // dynamic type -> registered type
+    std::array<const TypeInfo*, std::variant_size_v<Value>> kindTypes{};
+    bool kindTypesFilled = false;
 };
 
 void RegisterBuiltIns(Registry& r);
@@ -74,6 +78,7 @@ void* Adjust(const Instance& on, const TypeInfo* owner) {
 
 TypeInfo& AddTo(Registry& r, const std::type_info& cpp, std::string name) {
     r.objectCache.clear();
+    r.kindTypesFilled = false;
     auto it = r.byType.find(cpp);
     if (it != r.byType.end()) {
         it->second->name = std::move(name);
@@ -179,31 +184,46 @@ const TypeInfo* FindByName(const std::string& name) {
 Instance Of(Object* object) {
     if (!object) return {};
     auto& r = Get();
-    std::type_index dyn(typeid(*object));
+    const std::type_info& dyn = typeid(*object);
     const TypeInfo* best = nullptr;
-    auto cached = r.objectCache.find(dyn);
-    if (cached != r.objectCache.end()) {
-        best = cached->second;
-    } else {
+    bool found = false;
+    for (auto& [t, info] : r.objectCache)
+        if (t == &dyn) {
+            best = info;
+            found = true;
+            break;
+        }
+    if (!found) {
+        for (auto& [t, info] : r.objectCache)
+            if (*t == dyn) {
+                best = info;
+                found = true;
+                break;
+            }
+    }
+    if (!found) {
         for (auto& t : r.types)
             if (t->fromObject && t->fromObject(object) && (!best || t->depth() > best->depth())) best = t.get();
-        r.objectCache[dyn] = best;
+        r.objectCache.emplace_back(&dyn, best);
     }
     if (!best) return {};
     return {best->fromObject(object), best};
 }
 
 Instance OfValue(Value& value) {
-    return std::visit(
-        [](auto& v) -> Instance {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) {
-                return {};
-            } else {
-                return {&v, Find(typeid(V))};
-            }
-        },
-        value);
+    auto& r = Get();
+    if (!r.kindTypesFilled) {
+        r.kindTypesFilled = true;
+        // One value of each alternative, to learn its registered type.
+        auto fill = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((r.kindTypes[I] = I == 0 ? nullptr : Find(typeid(std::variant_alternative_t<I, Value>))), ...);
+        };
+        fill(std::make_index_sequence<std::variant_size_v<Value>>{});
+    }
+    const TypeInfo* type = r.kindTypes[value.index()];
+    if (!type) return {};
+    void* ptr = std::visit([](auto& v) -> void* { return &v; }, value);
+    return {ptr, type};
 }
 
 BoundMember FindProperty(const TypeInfo* type, const std::string& name) { return FindIn(type, name, true); }

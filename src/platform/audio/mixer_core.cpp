@@ -195,7 +195,37 @@ void MixerCore::MixBlock(float* out, int n) {
         if (g.pitchShift) g.pitchShift->Process(g.buffer, n);
         for (int i = 0; i < 2 * n; ++i) master_[i] += g.buffer[i] * g.volume;
     }
-    for (int i = 0; i < 2 * n; ++i) out[i] = std::clamp(master_[i], -1.0f, 1.0f);
+    Limit(out, n);
+}
+
+void MixerCore::Limit(float* out, int n) {
+    // Linked across both sides, so a loud chord keeps its place between them.
+    // The reduction, not the gain, eases back: near full gain the steps would
+    // be lost under float rounding and the gain would never come back to 1.
+    constexpr float room = kMasterCeiling - kMasterLimit;
+    auto round = [](float x) {
+        float a = std::fabs(x);
+        if (a <= kMasterLimit) return x;
+        return std::copysign(kMasterLimit + room * std::tanh((a - kMasterLimit) / room), x);
+    };
+    float r = reduction_, env = envelope_;
+    for (int i = 0; i < n; ++i) {
+        float l = master_[2 * i], rt = master_[2 * i + 1];
+        // A NaN or infinity from a voice must not stick the gain at nothing.
+        if (!std::isfinite(l)) l = 0;
+        if (!std::isfinite(rt)) rt = 0;
+        // The envelope holds a peak and lets it go slowly, so the gain does
+        // not follow the waveform inside one cycle.
+        env = std::max(std::max(std::fabs(l), std::fabs(rt)), env * releaseKeep_);
+        if (env < 1e-7f) env = 0;
+        float need = env > kMasterLimit ? 1.0f - kMasterLimit / env : 0.0f;
+        r = need > r ? r + (need - r) * attackStep_ : need;
+        float g = 1.0f - r;
+        out[2 * i] = round(l * g);
+        out[2 * i + 1] = round(rt * g);
+    }
+    reduction_ = r;
+    envelope_ = env;
 }
 
 void MixerCore::Mix(float* out, int frames) {

@@ -4,6 +4,7 @@
 // allocates, locks or logs.
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +20,13 @@ inline constexpr int kMixBlock = 256;  // frames mixed at a time
 inline constexpr int kMaxVoices = 256;
 inline constexpr int kMaxGroups = 32;
 inline constexpr float kMaxVoicePitch = 8.0f;
+// The master's limiter holds peaks at kMasterLimit; what overshoots it while
+// the gain comes down is rounded off below kMasterCeiling, so the output never
+// reaches full scale and a chord of many voices is turned down, not cut off.
+inline constexpr float kMasterLimit = 0.8f;
+inline constexpr float kMasterCeiling = 0.98f;
+inline constexpr float kMasterAttackSeconds = 0.0005f;
+inline constexpr float kMasterReleaseSeconds = 0.15f;
 
 enum class VoiceState : std::uint8_t { Stopped, Scheduled, Playing, Paused };
 
@@ -105,6 +113,7 @@ private:
     void MixBlock(float* out, int frames);
     void Render(Voice& v, float* dst, int from, int frames);
     void Publish(int slot);
+    void Limit(float* out, int frames);
 
     SpscQueue<MixCommand> queue_;
     std::array<Voice, kMaxVoices> voices_;
@@ -112,6 +121,12 @@ private:
     std::array<Group, kMaxGroups> groups_;
     float master_[kMixBlock * 2];
     float scratch_[kMixBlock * 2];
+    float reduction_ = 0;  // 1 - the limiter's gain
+    float envelope_ = 0;   // the master's recent peak
+    // Per frame: how much of the reduction is kept while it eases off, and how
+    // much of the way to a larger one is made.
+    const float releaseKeep_ = std::exp(-1.0f / (kMasterReleaseSeconds * kMixRate));
+    const float attackStep_ = 1.0f - std::exp(-1.0f / (kMasterAttackSeconds * kMixRate));
     std::atomic<std::uint64_t> applied_{0};
     std::atomic<std::int64_t> framesMixed_{0};
 };

@@ -129,3 +129,42 @@ TEST_F(MixerGroupTest, GroupsComeBackAfterASystemRestart) {
 }
 
 }  // namespace
+
+namespace {
+
+using MasterLimiterTest = audiotest::AudioTest;
+
+TEST_F(MasterLimiterTest, ASixteenVoiceChordIsTurnedDownNotClipped) {
+    std::vector<vk::AudioSource*> chord;
+    for (int k = 0; k < 16; ++k) {
+        double hz = 130.81 * std::pow(2.0, k / 12.0);
+        auto clip =
+            vk::AudioClip::FromPcm(audiotest::Sine(48000, hz, vk::kMixRate, 1, 0.6f), 1, vk::kMixRate, "n");
+        chord.push_back(Voice(clip));
+    }
+    for (auto* v : chord) v->Play();
+    auto out = Pull(24000, 512);
+    float peak = 0;
+    double power = 0;
+    int loud = 0;  // samples past the limiter's level once its gain has come down: new peaks of the beat
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float a = std::fabs(out[i]);
+        peak = std::max(peak, a);
+        power += static_cast<double>(out[i]) * out[i];
+        if (i >= 2 * 960 && a > vk::kMasterLimit + 0.01f) ++loud;
+    }
+    EXPECT_LE(peak, vk::kMasterCeiling);  // never full scale
+    // Turned down as a whole, not squashed against the top.
+    EXPECT_LT(loud, static_cast<int>(out.size() / 20));
+    EXPECT_GT(std::sqrt(power / static_cast<double>(out.size())), 0.1);  // still plainly heard
+
+    // Once the chord is over the gain comes back, and a quiet sound passes as it is.
+    for (auto* v : chord) v->Stop();
+    Pull(48000 * 3, 4096);
+    auto* quiet = Voice(audiotest::RampClip(2000));
+    quiet->Play();
+    out = Pull(1000);
+    for (int i = 0; i < 1000; ++i) ASSERT_FLOAT_EQ(out[2 * i], audiotest::RampValue(i)) << i;
+}
+
+}  // namespace

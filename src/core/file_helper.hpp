@@ -31,7 +31,8 @@ public:
 
     // missing: the level of the line for a file that is not there (a first start expects some).
     template <vk::Record T>
-    static std::optional<T> LoadObjectFromLocal(const std::string& name, vk::LogLevel missing = vk::LogLevel::Error) {
+    static std::optional<T> LoadObjectFromLocal(const std::string& name,
+                                                vk::LogLevel missing = vk::LogLevel::Error) {
         std::string clean = XLoader::ValidateFileName(name);
         std::filesystem::path path = PathOf(name);
         std::error_code ec;

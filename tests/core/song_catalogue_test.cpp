@@ -298,7 +298,8 @@ TEST_F(SongCatalogueTest, SourceTable) {
     http.server.Get("/old/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm); });
     http.server.Get("/oldbad/songs.txt", [&](auto&, auto& res) { Serve(res, oldForm + "\r\n"); });
     // An old-form list is not bound to name its columns.
-    const std::string oldNoId = "ID\tNAME\r\n23\tA\tX\tfree\t0\tmp3\tm\ts\r\n24\tB\tY\tfree\t0\thot\tm\ts\t96";
+    const std::string oldNoId =
+        "ID\tNAME\r\n23\tA\tX\tfree\t0\tmp3\tm\ts\r\n24\tB\tY\tfree\t0\thot\tm\ts\t96";
     http.server.Get("/oldnoid/songs.txt", [&](auto&, auto& res) { Serve(res, oldNoId); });
     http.server.Get("/empty/songs.txt", [&](auto&, auto& res) { Serve(res, ""); });
     const std::string builtin = kHeader + Row(9, "hot") + Row(14, "piano");

@@ -15,7 +15,9 @@
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
 #include "ui/reward_ads.hpp"
+#include "ui/interaction_effect.hpp"
 #include "ui/scroll_text.hpp"
+#include "visualstate/vs_builder.hpp"
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
 #include "ui/top_bar.hpp"
@@ -75,11 +77,15 @@ void BuildRow(vk::GameObject& root) {
     auto* infoRect = vk::RectTransform::Ensure(info);
     infoRect->SetAnchors({0, 0}, {1, 1});
     infoRect->SetSizeDelta({0, 0});
-    row->infoObject = info;
     row->index = Label(info, "Index", "1", kBody, kMuted, vk::FontStyle::Bold);
     Place(row->index->gameObject(), {0, 0.5f}, {100, 80}, {62, 0});
     row->songName = Marquee(info, "SongName", {0, 0.5f}, {500, 64}, {124 + 250, 30}, kBody, kInk, vk::FontStyle::Bold);
     row->author = Marquee(info, "Author", {0, 0.5f}, {300, 50}, {124 + 150, -34}, kCaption, kMuted);
+    // The instrument badge beside the author.
+    auto* badge = vk::CreateObject("Badge", info);
+    Place(badge, {0, 0.5f}, {150, 46}, {440 + 75, -34});
+    Rounded(badge, {150, 46}, 23, kAccentLight)->raycastTarget = false;
+    Stretch(Label(badge, "Text", "", kSmall, kInkDeep, vk::FontStyle::Bold)->gameObject());
 
     // Play, or the price while locked.
     auto* unlock = vk::CreateObject("GroupUnlock", card);
@@ -99,8 +105,25 @@ void BuildRow(vk::GameObject& root) {
     Place(row->priceT->gameObject(), {0.5f, 0.5f}, {120, 80}, {30, 0});
     Shape(buy->gameObject(), "DiamondIcon", vk::ProceduralArt::Diamond(52, 46), {52, 46}, kDiamond, {0, 0.5f},
           {52, 0});
+    // An ad-unlocked song: a video mark in place of the price.
+    auto* adMark = vk::CreateObject("AdMark", buy->gameObject());
+    Stretch(adMark);
+    auto* screen = vk::CreateObject("Screen", adMark);
+    Place(screen, {0, 0.5f}, {64, 48}, {56, 0});
+    Rounded(screen, {64, 48}, 10, vk::Color::White(), 5)->raycastTarget = false;
+    Icon(screen, "Play", vk::ShapeKind::Play, 26, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
+    auto* adText = Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold);
+    adText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+    Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {34, 0});
     Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
     row->groupLock = lock;
+    row->lockVS = vs::VisualStateBuilder(lock)
+                      .States({"diamond", "ads"})
+                      .Member("BuyButton/DiamondIcon", "GameObject", "m_IsActive", {true, false})
+                      .Member("BuyButton/Price", "GameObject", "m_IsActive", {true, false})
+                      .Member("BuyButton/AdMark", "GameObject", "m_IsActive", {false, true})
+                      .Member("BuyButton", "Image", "m_Color", {kInk, kAccentDeep})
+                      .Build();
 
     auto* board = vk::CreateObject("LeaderboardButton", info);
     Place(board, {1, 0.5f}, {96, 96}, {-24 - 210 - 24 - 48, 0});
@@ -110,6 +133,13 @@ void BuildRow(vk::GameObject& root) {
     auto* boardButton = board->AddComponent<vk::Button>();
     boardButton->targetGraphic = boardHit;
     boardButton->onClick.Join(row, &ItemSongGUI::LeaderBoardBtnClick);
+    board->AddComponent<InteractionEffect>();
+    row->infoVS = vs::VisualStateBuilder(info)
+                      .States({"plain", "piano", "guitar"})
+                      .Member("Badge", "GameObject", "m_IsActive", {false, true, true})
+                      .Member("Badge/Text", "Text", "text", {std::string(), std::string("PIANO"), std::string("GUITAR")})
+                      .Member("Badge", "Image", "m_Color", {kAccentLight, kAccentLight, kGold})
+                      .Build();
 
     // The free-revive offer, in place of all of the above.
     auto* offer = vk::CreateObject("GroupGetFreeRevive", card);

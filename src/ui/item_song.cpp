@@ -14,6 +14,7 @@
 #include "services/test_tool.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/scroll_text.hpp"
+#include "visualstate/visual_state.hpp"
 
 namespace {
 const UserDataModel* Profile() {
@@ -21,12 +22,15 @@ const UserDataModel* Profile() {
     return helper ? helper->user_data.get() : nullptr;
 }
 bool IsFreeRevive(const SongDataModel* song) { return song && song->typeData == "free_revive"; }
+bool HasLocation(const SongDataModel& song, const char* name) {
+    return std::find(song.location.begin(), song.location.end(), name) != song.location.end();
+}
 }  // namespace
 
 void ItemSongGUI::ShowFreeReviveItem() {
     if (groupLock) groupLock->SetActive(false);
     if (groupUnlock) groupUnlock->SetActive(false);
-    if (infoObject) infoObject->SetActive(false);
+    if (infoVS) infoVS->gameObject()->SetActive(false);
     if (groupGetFreeRevive) groupGetFreeRevive->SetActive(true);
 }
 
@@ -45,7 +49,7 @@ void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int
         return;
     }
     if (groupGetFreeRevive) groupGetFreeRevive->SetActive(false);
-    if (infoObject) infoObject->SetActive(true);
+    if (infoVS) infoVS->gameObject()->SetActive(true);
     itemIndex = idx;
     if (songName) songName->SetText(song->songName);
     if (author) author->SetText(song->author);
@@ -56,8 +60,10 @@ void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int
         priceT->text = std::move(price);
     }
     bool locked = IsLocked();
+    if (lockVS && (song->typeData == "diamond" || song->typeData == "ads")) lockVS->SetState(song->typeData);
     if (groupLock) groupLock->SetActive(locked);
     if (groupUnlock) groupUnlock->SetActive(!locked);
+    if (infoVS) infoVS->SetState(HasLocation(*song, "guitar") ? 2 : HasLocation(*song, "piano") ? 1 : 0);
 }
 
 void ItemSongGUI::PlayBtnClick() {

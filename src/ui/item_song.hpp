@@ -14,6 +14,9 @@ namespace vk {
 class Text;
 }  // namespace vk
 class ScrollText;
+namespace vs {
+class VisualState;
+}  // namespace vs
 
 class ItemSongGUI : public vk::CellView {
   public:
@@ -28,7 +31,8 @@ class ItemSongGUI : public vk::CellView {
     vk::Ref<vk::GameObject> groupLock;
     vk::Ref<vk::GameObject> groupUnlock;
     vk::Ref<vk::GameObject> groupGetFreeRevive;
-    vk::Ref<vk::GameObject> infoObject;  // what the info look shows
+    vk::Ref<vs::VisualState> lockVS;  // states named after the price kinds: "diamond", "ads"
+    vk::Ref<vs::VisualState> infoVS;  // 0 plain, 1 piano song, 2 guitar song
     std::shared_ptr<SongDataModel> songData;
     int itemIndex = 0;
 

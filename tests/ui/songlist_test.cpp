@@ -16,6 +16,7 @@
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
 #include "ui/top_bar.hpp"
+#include "visualstate/visual_state.hpp"
 
 namespace {
 using namespace menutest;
@@ -227,26 +228,34 @@ TEST_F(SonglistTest, RowsAfterTheOfferCountItInTheirNumbers) {
     EXPECT_TRUE(rows[1]->groupGetFreeRevive->activeSelf());
     EXPECT_FALSE(rows[1]->groupLock->activeSelf());
     EXPECT_FALSE(rows[1]->groupUnlock->activeSelf());
-    EXPECT_FALSE(rows[1]->infoObject->activeSelf());
+    EXPECT_FALSE(rows[1]->infoVS->gameObject()->activeSelf());
     EXPECT_EQ(rows[2]->songData->id, 2);
     EXPECT_EQ(rows[2]->index->text, "3");
     // A refresh keeps the offer as it is.
     hub->NotifyProfileChange();
     EXPECT_TRUE(rows[1]->groupGetFreeRevive->activeSelf());
-    EXPECT_FALSE(rows[1]->infoObject->activeSelf());
+    EXPECT_FALSE(rows[1]->infoVS->gameObject()->activeSelf());
 }
 
 TEST_F(SonglistTest, RowsFollowTheProfileAndThePriceKind) {
-    Ready({Song(1, "free"), Song(2, "diamond", 30), Song(3, "ads"), Song(4, "diamond", 20), Song(5, "ads")});
+    Ready({Song(1, "free", 0, "hot,piano,guitar"), Song(2, "diamond", 30), Song(3, "ads", 0, "hot,piano"),
+           Song(4, "diamond", 20, "guitar,hot"), Song(5, "ads")});
     user().BuySong(4);
     user().BuySong(5);
+    user().UpdateSongPlayed(4, 100, 5, 30);
     ASSERT_NO_FATAL_FAILURE(Open());
     vk::Scroller* scroller = List("hot")->scroller.get();
     struct Case {
         int id;
         bool locked;
         const char* price;
-    } cases[] = {{1, false, "x0"}, {2, true, "x30"}, {3, true, "x0"}, {4, false, "x20"}, {5, false, "x0"}};
+        const char* lookOfLock;  // "": left as it was
+        int info;
+    } cases[] = {{1, false, "x0", "", 2},
+                 {2, true, "x30", "diamond", 0},
+                 {3, true, "x0", "ads", 1},
+                 {4, false, "x20", "diamond", 2},
+                 {5, false, "x0", "ads", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         ItemSongGUI* row = RowOf(scroller, c.id);
@@ -254,7 +263,17 @@ TEST_F(SonglistTest, RowsFollowTheProfileAndThePriceKind) {
         EXPECT_EQ(row->groupLock->activeSelf(), c.locked);
         EXPECT_EQ(row->groupUnlock->activeSelf(), !c.locked);
         EXPECT_FALSE(row->groupGetFreeRevive->activeSelf());
+        EXPECT_TRUE(row->infoVS->gameObject()->activeSelf());
         EXPECT_EQ(row->priceT->text, c.price);
+        if (*c.lookOfLock) {
+            EXPECT_EQ(row->lockVS->stateName(), c.lookOfLock);
+        }
+        EXPECT_EQ(row->infoVS->state(), c.info);
+        // The lock's look: the price for diamonds, the video mark for an ad.
+        bool ad = std::string(c.lookOfLock) == "ads";
+        if (*c.lookOfLock) {
+            EXPECT_EQ(row->priceT->gameObject()->activeSelf(), !ad);
+        }
     }
     // Bought elsewhere: the rows in view show it at the profile change.
     user().BuySong(2);

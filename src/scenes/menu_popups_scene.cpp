@@ -135,7 +135,7 @@ void BuildSongList(vk::GameObject& root) {
     auto* listGo = vk::CreateObject("List", panel);
     auto* rect = vk::RectTransform::Ensure(listGo);
     rect->SetAnchors({0, 0}, {1, 1});
-    rect->SetSizeDelta({0, -220});
+    rect->SetSizeDelta({-48, -220});
     rect->SetAnchoredPosition({0, -80});
     auto* area = vk::CreateObject("Content", listGo);
     vk::RectTransform::Ensure(area);
@@ -143,8 +143,10 @@ void BuildSongList(vk::GameObject& root) {
     auto* scrollRect = listGo->AddComponent<vk::ScrollRect>();
     scrollRect->content = vk::RectTransform::Of(area);
     scrollRect->horizontal = false;
-    listGo->AddComponent<vk::Image>()->color = vk::Color(0, 0, 0, 0);
+    // The rows are paper cards: the list lies on the ground colour to show them.
+    Rounded(listGo, {952, 1340}, 20, kGroundBottom);
     auto* scroller = listGo->AddComponent<vk::Scroller>();
+    scroller->padding.top = 12;
     scroller->padding.bottom = 24;
     auto* view = listGo->AddComponent<SongScrollView>();
     view->scroller = scroller;

@@ -41,6 +41,14 @@ vk::GameObject* Card(vk::GameObject* root, vk::Color color, float radius = 20) {
     return card;
 }
 
+// Stretches a box across its parent between a left and a right margin.
+void Span(vk::GameObject* go, float left, float right, float height, float y) {
+    auto* rect = vk::RectTransform::Ensure(go);
+    rect->SetAnchors({0, 0.5f}, {1, 0.5f});
+    rect->SetSizeDelta({-(left + right), height});
+    rect->SetAnchoredPosition({(left - right) / 2, y});
+}
+
 // A recycling list on a masked scroll area filling its object.
 vk::Scroller* ScrollList(vk::GameObject* root) {
     root->AddComponent<vk::RectMask>();
@@ -79,11 +87,15 @@ void BuildRow(vk::GameObject& root) {
     infoRect->SetSizeDelta({0, 0});
     row->index = Label(info, "Index", "1", kBody, kMuted, vk::FontStyle::Bold);
     Place(row->index->gameObject(), {0, 0.5f}, {100, 80}, {62, 0});
-    row->songName = Marquee(info, "SongName", {0, 0.5f}, {500, 64}, {124 + 250, 30}, kBody, kInk, vk::FontStyle::Bold);
-    row->author = Marquee(info, "Author", {0, 0.5f}, {300, 50}, {124 + 150, -34}, kCaption, kMuted);
+    // The texts take what the buttons on the right leave, so rows fit lists of any width.
+    constexpr float kButtons = 24 + 210 + 24 + 96 + 12;
+    row->songName = Marquee(info, "SongName", {0, 0.5f}, {500, 64}, {0, 0}, kBody, kInk, vk::FontStyle::Bold);
+    Span(row->songName->gameObject(), 124, kButtons, 64, 30);
+    row->author = Marquee(info, "Author", {0, 0.5f}, {300, 50}, {0, 0}, kCaption, kMuted);
+    Span(row->author->gameObject(), 124, kButtons + 150 + 12, 50, -34);
     // The instrument badge beside the author.
     auto* badge = vk::CreateObject("Badge", info);
-    Place(badge, {0, 0.5f}, {150, 46}, {440 + 75, -34});
+    Place(badge, {1, 0.5f}, {150, 46}, {-kButtons - 75, -34});
     Rounded(badge, {150, 46}, 23, kAccentLight)->raycastTarget = false;
     Stretch(Label(badge, "Text", "", kSmall, kInkDeep, vk::FontStyle::Bold)->gameObject());
 

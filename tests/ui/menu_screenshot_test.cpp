@@ -1,0 +1,173 @@
+// What a player sees of the song list and the menu popups, drawn off screen
+// at 540 x 960 and kept as pictures in test_artifacts beside the executable.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "menu_fixture.hpp"
+#include "platform/gui/gui.hpp"
+#include "platform/gui/text.hpp"
+#include "platform/render/renderer.hpp"
+#include "scenes/ui_kit.hpp"
+#include "ui/item_song.hpp"
+#include "ui/popup_names.hpp"
+
+namespace {
+using namespace menutest;
+namespace kit = scenes::kit;
+
+std::filesystem::path ArtifactDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "test_artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+class MenuScreenshotTest : public MenuTest {
+  protected:
+    void SetUp() override {
+        if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+        renderer = vk::Renderer::CreateOffscreen(540, 960);
+        ASSERT_NE(renderer, nullptr);
+        renderer->clearColor = vk::Color::Hex(0xFF00FF);  // anything left undrawn shows
+        gui = std::make_unique<vk::GuiLayer>(*renderer);
+    }
+    void TearDown() override {
+        if (shot) SDL_FreeSurface(shot);
+    }
+    // The catalogue of the screenshots: each price kind, bought and not, a played song.
+    void Catalogue() {
+        config->remoteConfig.freeReviveItemConfig.listFreeReviveItem = {{"hot", 3}};
+        SongList songs{Song(1, "free", 0, "hot,piano"), Song(2, "diamond", 30, "hot"), Song(3, "ads", 0, "hot"),
+                       Song(4, "diamond", 20, "hot,guitar"), Song(5, "free", 0, "mp3")};
+        const char* names[] = {"Twinkle Twinkle Little Star", "Für Elise", "Canon in D", "The Entertainer",
+                               "Ode to Joy"};
+        for (int k = 0; k < 5; ++k) songs[k]->songName = names[k];
+        Ready(std::move(songs));
+        user().BuySong(4);
+        user().diamond = 25;
+    }
+    void Shoot(const std::string& name) {
+        renderer->RenderFrame();
+        ASSERT_TRUE(renderer->SavePNG((ArtifactDir() / name).string()));
+        if (shot) SDL_FreeSurface(shot);
+        shot = renderer->ReadPixels();
+        ASSERT_NE(shot, nullptr);
+    }
+    vk::Color Pixel(int x, int y) const {
+        const auto* row = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch;
+        Uint32 v = 0;
+        std::memcpy(&v, row + x * shot->format->BytesPerPixel, shot->format->BytesPerPixel);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(v, shot->format, &r, &g, &b, &a);
+        return vk::Color::Hex((r << 16) | (g << 8) | b);
+    }
+    static bool Near(vk::Color a, vk::Color b, float tolerance = 0.08f) {
+        return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+    }
+    // Pixels of a colour in a window rectangle.
+    int Count(int x0, int y0, int x1, int y1, vk::Color c, float tolerance = 0.08f) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += Near(Pixel(x, y), c, tolerance);
+        return n;
+    }
+    static vk::Color Dimmed(vk::Color c) {
+        vk::Color d = kit::kBackdrop;
+        return {c.r * (1 - d.a) + d.r * d.a, c.g * (1 - d.a) + d.g * d.a, c.b * (1 - d.a) + d.b * d.a, 1};
+    }
+    std::unique_ptr<vk::Renderer> renderer;
+    std::unique_ptr<vk::GuiLayer> gui;
+    SDL_Surface* shot = nullptr;
+};
+
+TEST_F(MenuScreenshotTest, TheSongListShowsTheBarTabsAndPricedRows) {
+    Catalogue();
+    transition->ChangeScreen(SceneConstant::SONGLIST);
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(Shoot("songlist.png"));
+    EXPECT_EQ(Count(0, 0, 540, 960, vk::Color::Hex(0xFF00FF), 0.02f), 0);  // nothing left undrawn
+    // Window pixels are half the canvas's. The ground at the left edge, top and bottom.
+    EXPECT_TRUE(Near(Pixel(4, 70), kit::kGroundTop, 0.03f));
+    EXPECT_TRUE(Near(Pixel(4, 950), kit::kGroundBottom, 0.03f));
+    // The top bar: its chips, the diamond and the counters' ink.
+    EXPECT_GT(Count(24, 20, 516, 66, kit::kCard, 0.02f), 8000);
+    EXPECT_GT(Count(160, 20, 256, 66, kit::kDiamond), 200);
+    EXPECT_GT(Count(160, 20, 256, 66, kit::kInk, 0.15f), 60);
+    EXPECT_GT(Count(375, 20, 450, 66, kit::kRed), 200);  // the free revives' heart
+    // The tabs: the first one active in the accent.
+    EXPECT_GT(Count(34, 90, 182, 136, kit::kAccent), 3000);
+    EXPECT_GT(Count(196, 90, 344, 136, kit::kCard, 0.02f), 3000);
+    // The rows below the 285-pixel header: cards with names, a play pill and a price pill.
+    int card = 0, play = 0, price = 0, diamonds = 0, ink = 0;
+    for (int y = 440; y < 960; ++y) {
+        card += Count(30, y, 510, y + 1, kit::kCard, 0.02f);
+        play += Count(396, y, 506, y + 1, kit::kAccent, 0.05f);
+        price += Count(396, y, 506, y + 1, kit::kInk, 0.05f);
+        diamonds += Count(396, y, 506, y + 1, kit::kDiamond, 0.08f);
+        ink += Count(80, y, 340, y + 1, kit::kInk, 0.15f);
+    }
+    EXPECT_GT(card, 60000);
+    EXPECT_GT(play, 3000);
+    EXPECT_GT(price, 2000);
+    EXPECT_GT(diamonds, 150);
+    EXPECT_GT(ink, 1500);  // the song names
+}
+
+TEST_F(MenuScreenshotTest, TheMenuPopupsOverTheList) {
+    Catalogue();
+    transition->ChangeScreen(SceneConstant::SONGLIST);
+    Frames(30);
+    struct Case {
+        std::string popup;
+        vk::Data data;
+        const char* file;
+        vk::Color button;  // the main action's colour
+        int buttonY;       // a row of window pixels through it
+        int panelY;        // a point of the bare panel, 20 pixels inside its left edge
+    } cases[] = {
+        {PopupNames::SETTING, {}, "popup_setting.png", kit::kAccent, 495, 700},
+        {PopupNames::RATING, {}, "popup_rating.png", kit::kAccent, 620, 560},
+        {PopupNames::WATCH_ADS, {}, "popup_watch_ads.png", kit::kGreen, 630, 560},
+        {PopupNames::SONG_LIST, SongList{}, "popup_song_list.png", kit::kAccent, 245, 800},  // a row's play pill
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        if (c.popup == PopupNames::SONG_LIST) c.data = SongList{hub->songs[0], hub->songs[1], hub->songs[2]};
+        popups->Popup(c.popup, c.data);
+        Frames(40);
+        ASSERT_NO_FATAL_FAILURE(Shoot(c.file));
+        // The screen behind is dimmed at the corners; the panel is paper.
+        EXPECT_TRUE(Near(Pixel(4, 950), Dimmed(kit::kGroundBottom), 0.05f));
+        int panelX = c.popup == PopupNames::SONG_LIST ? 26 : 70;
+        EXPECT_TRUE(Near(Pixel(panelX, c.panelY), kit::kCard, 0.03f));
+        EXPECT_GT(Count(60, c.buttonY - 10, 500, c.buttonY + 10, c.button, 0.05f), 1000);
+        // The title in ink near the panel's top.
+        EXPECT_GT(Count(80, 0, 460, 960, kit::kInk, 0.12f), 400);
+        popups->CloseAll();
+        Frames(40);
+    }
+}
+
+TEST_F(MenuScreenshotTest, TheHomeListHeadsWithTheLastSongAndTheWatchCell) {
+    Catalogue();
+    hub->lastSongPlayed = hub->songs[0];
+    auto* canvas = vk::CreateObject("HomeCanvas");
+    vk::RectTransform::Ensure(canvas);
+    canvas->AddComponent<vk::Canvas>();
+    kit::Ground(canvas);
+    auto* home = vk::Instantiate(scenes::kHomeListTemplate, canvas);
+    (void)home;
+    Frames(10);
+    ASSERT_NO_FATAL_FAILURE(Shoot("home_list.png"));
+    EXPECT_GT(Count(120, 20, 420, 320, kit::kInk, 0.05f), 40000);  // the record
+    EXPECT_GT(Count(200, 410, 340, 450, kit::kAccent, 0.05f), 4000);  // its play pill
+    EXPECT_GT(Count(400, 525, 500, 570, kit::kGreen, 0.05f), 2000);  // the watch button
+    EXPECT_GT(Count(30, 630, 510, 960, kit::kCard, 0.02f), 40000);   // song rows after it
+}
+
+}  // namespace

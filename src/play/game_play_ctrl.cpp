@@ -61,14 +61,11 @@ bool GamePlayCtrl::OnInitMidiFile(std::span<const std::uint8_t> bytes, int tickP
     bpm = midi->bpm;
     tickDuration = midi->tickDuration;
     isMidiSound = isMidiSound_;
-    NoteList notes = midi->CombieTrack();
-    SortNotesByTime(notes);
     // A catalogue entry without a usable step would make every height infinite.
     tickPerTile = TickPerTileOrDefault(tickPerTile_);
     vk::Log::Info("ticksPerQuarterNote : " + std::to_string(ticksPerQuarterNote));
     vk::Log::Info("tickPerTile : " + std::to_string(tickPerTile));
-    list_group_notes =
-        isMidiSound ? GroupMidiNotes(notes, tickPerTile, tickDuration) : GroupBackingTrackNotes(notes);
+    list_group_notes = GroupSongNotes(*midi, tickPerTile, isMidiSound);
     OnNoteParsed.Raise(list_group_notes);
     return true;
 }

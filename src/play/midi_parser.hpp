@@ -3,8 +3,13 @@
 // checked against the bytes that remain before it is used; a file that does
 // not read fails as a whole. Events point into the file's bytes instead of
 // copying meta and system-exclusive data.
+//
+// ReadEvents walks the file once and hands each event to a sink, so a caller
+// that only needs notes keeps no event list; MidiFile keeps them all.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,8 +73,162 @@ class MidiFile {
     uint16_t division_ = 0;
     std::vector<MidiTrack> tracks_;
 
-    friend class Reader;
+    friend class EventCollector;
 };
+
+namespace detail {
+std::string Failure(const char* what, size_t pos);
+std::string TrackTagFailure(uint32_t index, size_t pos);
+}  // namespace detail
+
+// Reads the whole file in one pass. The sink gets
+//   Header(format, declaredTracks, division), then for each track
+//   BeginTrack(), Event(const MidiEvent&) for each of its events, EndTrack().
+// False when the file does not read, with the reason in *error; the sink may
+// have seen part of the file by then.
+template <class Sink>
+bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error = nullptr) {
+    const uint8_t* const data = bytes.data();
+    const size_t size = bytes.size();
+    size_t pos = 0;
+    size_t end = size;  // end of the current chunk while inside one
+    auto fail = [&](const char* what) {
+        if (error) *error = detail::Failure(what, pos);
+        return false;
+    };
+    auto truncated = [&] { return fail("truncated data"); };
+    auto u32 = [&](uint32_t& out) {
+        out = static_cast<uint32_t>(data[pos]) << 24 | static_cast<uint32_t>(data[pos + 1]) << 16 |
+              static_cast<uint32_t>(data[pos + 2]) << 8 | static_cast<uint32_t>(data[pos + 3]);
+        pos += 4;
+    };
+    // At most four bytes, so the value fits in 28 bits.
+    auto varLen = [&](uint32_t& out) {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (pos >= end) return truncated();
+            const uint8_t b = data[pos++];
+            value = value << 7 | (b & 0x7F);
+            if (!(b & 0x80)) {
+                out = value;
+                return true;
+            }
+        }
+        return fail("variable-length number longer than four bytes");
+    };
+    auto dataByte = [&](uint8_t& out) {
+        if (pos >= end) return truncated();
+        out = data[pos];
+        if (out & 0x80) return fail("status byte where a data byte belongs");
+        ++pos;
+        return true;
+    };
+
+    if (size > std::numeric_limits<uint32_t>::max()) return fail("file too large");
+    if (size < 4 || std::memcmp(data, "MThd", 4) != 0) return fail("not a MIDI file (no \"MThd\" header)");
+    pos = 4;
+    if (end - pos < 4) return truncated();
+    uint32_t headerLength = 0;
+    u32(headerLength);
+    if (headerLength < 6) return fail("header chunk shorter than 6 bytes");
+    if (headerLength > end - pos) return truncated();
+    const uint16_t format = static_cast<uint16_t>(data[pos] << 8 | data[pos + 1]);
+    const uint16_t declared = static_cast<uint16_t>(data[pos + 2] << 8 | data[pos + 3]);
+    const uint16_t division = static_cast<uint16_t>(data[pos + 4] << 8 | data[pos + 5]);
+    pos += headerLength;
+    sink.Header(format, declared, division);
+
+    for (uint32_t index = 0; index < declared; ++index) {
+        if (end - pos < 8) return truncated();
+        if (std::memcmp(data + pos, "MTrk", 4) != 0) {
+            if (error) *error = detail::TrackTagFailure(index, pos);
+            return false;
+        }
+        pos += 4;
+        uint32_t length = 0;
+        u32(length);
+        if (length > end - pos) return truncated();
+        const size_t chunkEnd = pos + length;
+        end = chunkEnd;
+
+        sink.BeginTrack();
+        MidiEvent event;
+        uint64_t tick = 0;
+        uint8_t running = 0;
+        while (pos < end) {
+            uint32_t delta = 0;
+            // Most deltas are one byte.
+            if (data[pos] < 0x80) {
+                delta = data[pos++];
+            } else if (!varLen(delta)) {
+                return false;
+            }
+            if (tick > std::numeric_limits<uint64_t>::max() - delta) return fail("track time overflows");
+            tick += delta;
+            event.tick = tick;
+
+            if (pos >= end) return truncated();
+            uint8_t status = data[pos++];
+            uint8_t first = 0;
+            bool haveFirst = false;
+            if (!(status & 0x80)) {
+                if (!running) {
+                    --pos;
+                    return fail("data byte without a running status");
+                }
+                first = status;
+                haveFirst = true;
+                status = running;
+            }
+
+            if (status < 0xF0) {
+                running = status;
+                event.status = status;
+                const uint8_t kind = status & 0xF0;
+                if (!haveFirst && !dataByte(first)) return false;
+                event.data1 = first;
+                event.data2 = 0;
+                if (kind != 0xC0 && kind != 0xD0 && !dataByte(event.data2)) return false;
+                if (kind == 0x90) {
+                    event.type = event.data2 ? EventType::NoteOn : EventType::NoteOff;
+                } else if (kind == 0x80) {
+                    event.type = EventType::NoteOff;
+                } else {
+                    event.type = EventType::Channel;
+                }
+                event.dataOffset = 0;
+                event.dataLength = 0;
+                sink.Event(event);
+            } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+                // Some writers rely on the running status outliving meta and system-exclusive
+                // events; keeping it changes nothing for files that restate their status.
+                event.type = status == 0xFF ? EventType::Meta : EventType::SysEx;
+                event.status = status;
+                event.data1 = 0;
+                event.data2 = 0;
+                if (status == 0xFF) {
+                    if (pos >= end) return truncated();
+                    event.status = data[pos++];
+                }
+                uint32_t dataLength = 0;
+                if (!varLen(dataLength)) return false;
+                if (dataLength > end - pos) return truncated();
+                event.dataOffset = static_cast<uint32_t>(pos);
+                event.dataLength = dataLength;
+                pos += dataLength;
+                sink.Event(event);
+                if (event.IsMeta(MetaType::EndOfTrack)) break;
+            } else {
+                --pos;
+                return fail("unexpected status byte");
+            }
+        }
+        sink.EndTrack();
+        pos = chunkEnd;
+        end = size;
+    }
+    return true;
+}
 
 // Microseconds per quarter note of a tempo event's data; nothing when it has fewer than 3 bytes.
 std::optional<uint32_t> TempoOf(std::span<const uint8_t> data);

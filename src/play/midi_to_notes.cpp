@@ -5,10 +5,23 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 #include "platform/engine/log.hpp"
+#include "play/json_out.hpp"
 
 namespace {
+
+// A song's records; spans over them keep the store alive.
+struct NoteStore {
+    std::vector<NoteData> notes;
+};
+
+// A list made by hand: the shared records and where they are.
+struct OwnedNotes {
+    NoteList shared;
+    std::vector<NoteData*> refs;
+};
 
 std::string FloatText(float value) {
     char buf[64];
@@ -22,7 +35,220 @@ std::optional<MidiData> Fail(std::string* error, std::string reason) {
     return std::nullopt;
 }
 
+// Pending note-ons per key as linked stacks in one pool; freed slots are
+// reused, and the pool's memory is kept from one song to the next.
+class NotePairer {
+  public:
+    NotePairer() : pool_(Pool()) { Reset(); }
+
+    void Reset() {
+        pool_.clear();
+        free_ = -1;
+        top_.fill(-1);
+    }
+    void On(uint8_t key, uint64_t tick, uint8_t velocity) {
+        int32_t slot;
+        if (free_ >= 0) {
+            slot = free_;
+            free_ = pool_[static_cast<size_t>(slot)].next;
+            pool_[static_cast<size_t>(slot)] = {tick, velocity, top_[key]};
+        } else {
+            slot = static_cast<int32_t>(pool_.size());
+            pool_.push_back({tick, velocity, top_[key]});
+        }
+        top_[key] = slot;
+    }
+    // The note the note-off closes, in ticks: timeAppear and duration hold the
+    // start and length as floats, not yet in seconds. False when nothing of
+    // this key is sounding.
+    bool Off(uint8_t key, uint64_t tick, NoteData& note) {
+        const int32_t slot = top_[key];
+        if (slot < 0) return false;
+        const Pending on = pool_[static_cast<size_t>(slot)];
+        top_[key] = on.next;
+        pool_[static_cast<size_t>(slot)].next = free_;
+        free_ = slot;
+
+        const uint64_t d = tick >= on.tick ? tick - on.tick : 0;
+        note.pitch = key;
+        note.duration = static_cast<float>(d);
+        // Longer than an int can hold only in a broken file: keep the length positive.
+        note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
+        note.volume = static_cast<float>(on.velocity) / 116.0f;
+        note.timeAppear = static_cast<float>(on.tick);
+        return true;
+    }
+
+  private:
+    struct Pending {
+        uint64_t tick;
+        uint8_t velocity;
+        int32_t next;
+    };
+    static std::vector<Pending>& Pool() {
+        thread_local std::vector<Pending> pool;
+        return pool;
+    }
+
+    std::vector<Pending>& pool_;
+    int32_t free_ = -1;
+    std::array<int32_t, 256> top_;
+};
+
+// From ticks to seconds; a note of no ticks has no duration.
+inline void ToSeconds(NoteData& note, float tickDuration) {
+    note.timeAppear *= tickDuration;
+    note.duration *= tickDuration;
+}
+
+// Everything Midi2Notes needs from one pass over the file: the notes of each
+// track straight into the song's store, the first tempo and time signature,
+// and each track's last name.
+class NoteReader {
+  public:
+    NoteReader(std::span<const uint8_t> bytes, std::vector<NoteData>& notes) : bytes_(bytes), notes_(notes) {}
+
+    struct Track {
+        size_t first = 0, count = 0;
+        uint32_t nameOffset = 0, nameLength = 0;
+        bool named = false;
+    };
+
+    void Header(uint16_t, uint16_t tracks, uint16_t division) {
+        ticksPerQuarter_ = division & 0x7FFF;
+        // Never reserve more than the bytes could hold (a track chunk is at least 8 bytes).
+        tracks_.reserve(std::min<size_t>(tracks, bytes_.size() / 8));
+    }
+    void BeginTrack() {
+        pairer_.Reset();
+        tracks_.push_back({});
+        tracks_.back().first = notes_.size();
+    }
+    [[gnu::always_inline]] void Event(const MidiParser::MidiEvent& event) {
+        using MidiParser::EventType;
+        if (event.type == EventType::NoteOn) {
+            pairer_.On(event.data1, event.tick, event.data2);
+        } else if (event.type == EventType::NoteOff) {
+            NoteData note;
+            if (!pairer_.Off(event.data1, event.tick, note)) return;
+            if (secondsKnown_) ToSeconds(note, tickDuration_);
+            notes_.push_back(note);
+        } else if (event.type == EventType::Meta) {
+            Meta(event);
+        }
+    }
+    void EndTrack() { tracks_.back().count = notes_.size() - tracks_.back().first; }
+
+    // Notes read before the tick length was known are still in ticks.
+    void FinishSeconds(float tickDuration) {
+        if (secondsKnown_) return;
+        for (auto& note : notes_) ToSeconds(note, tickDuration);
+        secondsKnown_ = true;
+    }
+
+    int ticksPerQuarter_ = 0;
+    std::optional<std::span<const uint8_t>> tempo_, signature_;
+    std::vector<Track> tracks_;
+
+  private:
+    [[gnu::noinline]] void Meta(const MidiParser::MidiEvent& event) {
+        const auto data = bytes_.subspan(event.dataOffset, event.dataLength);
+        switch (event.status) {
+            case MidiParser::MetaType::TrackName:
+                tracks_.back().named = true;
+                tracks_.back().nameOffset = event.dataOffset;
+                tracks_.back().nameLength = event.dataLength;
+                break;
+            case MidiParser::MetaType::TimeSignature:
+                if (!signature_) signature_ = data;
+                break;
+            case MidiParser::MetaType::Tempo:
+                if (tempo_) break;
+                tempo_ = data;
+                // Only the first tempo counts, so from here on notes go straight to seconds.
+                if (auto micros = MidiParser::TempoOf(data); micros && *micros && ticksPerQuarter_) {
+                    tickDuration_ = static_cast<float>(*micros) / 1000000.0f / static_cast<float>(ticksPerQuarter_);
+                    for (auto& note : notes_) ToSeconds(note, tickDuration_);
+                    secondsKnown_ = true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::span<const uint8_t> bytes_;
+    std::vector<NoteData>& notes_;
+    NotePairer pairer_;
+    bool secondsKnown_ = false;
+    float tickDuration_ = 0.0f;
+};
+
 }  // namespace
+
+// ---------------------------------------------------------------- NoteSpan
+
+NoteSpan::NoteSpan(NoteList notes) {
+    if (notes.empty()) return;
+    auto owned = std::make_shared<OwnedNotes>();
+    owned->shared = std::move(notes);
+    owned->refs.reserve(owned->shared.size());
+    for (const auto& note : owned->shared) owned->refs.push_back(note.get());
+    data_ = owned->refs.data();
+    size_ = static_cast<uint32_t>(owned->refs.size());
+    owned_ = true;
+    keep_ = std::move(owned);
+}
+
+NoteSpan NoteSpan::Run(NoteData* first, size_t count, std::shared_ptr<const void> keep) {
+    NoteSpan span;
+    span.data_ = first;
+    span.size_ = static_cast<uint32_t>(count);
+    span.run_ = true;
+    span.keep_ = std::move(keep);
+    return span;
+}
+
+NoteSpan NoteSpan::Refs(NoteData* const* first, size_t count, std::shared_ptr<const void> keep) {
+    NoteSpan span;
+    span.data_ = const_cast<NoteData**>(first);
+    span.size_ = static_cast<uint32_t>(count);
+    span.keep_ = std::move(keep);
+    return span;
+}
+
+NoteRef NoteSpan::at(size_t i) const {
+    if (i >= size_) throw std::out_of_range("NoteSpan::at");
+    return (*this)[i];
+}
+
+std::shared_ptr<NoteData> NoteSpan::Shared(size_t i) const {
+    return std::shared_ptr<NoteData>(keep_, (*this)[i].get());
+}
+
+NoteSpan::operator NoteList() const {
+    NoteList list;
+    list.reserve(size_);
+    for (size_t i = 0; i < size_; ++i) list.push_back(Shared(i));
+    return list;
+}
+
+void NoteSpan::push_back(std::shared_ptr<NoteData> note) {
+    // Appending to a list this span alone holds; anything else becomes one first.
+    if (!owned_ || keep_.use_count() != 1) {
+        NoteList copy = *this;
+        copy.push_back(std::move(note));
+        *this = NoteSpan(std::move(copy));
+        return;
+    }
+    auto* owned = static_cast<OwnedNotes*>(const_cast<void*>(keep_.get()));
+    owned->refs.push_back(note.get());
+    owned->shared.push_back(std::move(note));
+    data_ = owned->refs.data();
+    size_ = static_cast<uint32_t>(owned->refs.size());
+}
+
+// ---------------------------------------------------------------- records
 
 std::shared_ptr<NoteData> NoteData::GetNoteNormal(int ticks, float tickDuration) {
     auto note = std::make_shared<NoteData>();
@@ -58,7 +284,7 @@ NoteList MidiData::CombieTrack() const {
     merged.reserve(total);
     for (const auto& track : *tracks) {
         if (track.notes && track.notes->size() > 9) {
-            merged.insert(merged.end(), track.notes->begin(), track.notes->end());
+            for (size_t i = 0; i < track.notes->size(); ++i) merged.push_back(track.notes->Shared(i));
         }
     }
     return merged;
@@ -77,32 +303,39 @@ const TrackData* MidiData::GetMainTrack() const {
 }
 
 std::string MidiData::ToString() const {
-    // Replace rather than throw on text that is not UTF-8.
-    return ToJson(*this).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string text;
+    {
+        JsonOut out(text);
+        WriteJson(out, *this);
+    }
+    return text;
 }
 
-std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, std::string* error) {
-    std::string reason;
-    auto file = MidiParser::MidiFile::Parse(bytes, &reason);
-    if (!file) return Fail(error, reason);
+// ---------------------------------------------------------------- conversion
 
-    const int ticksPerQuarter = file->ticksPerQuarterNote();
+std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, std::string* error) {
+    auto store = std::make_shared<NoteStore>();
+    // A note takes a note-on and a note-off of at least 3 bytes each, so this
+    // is never outgrown: the records are written once and never move.
+    store->notes.reserve(bytes.size() / 6 + 1);
+    NoteReader reader(bytes, store->notes);
+    std::string reason;
+    if (!MidiParser::ReadEvents(bytes, reader, &reason)) return Fail(error, reason);
+
+    const int ticksPerQuarter = reader.ticksPerQuarter_;
     if (ticksPerQuarter == 0) return Fail(error, "0 ticks per quarter note");
 
     uint32_t microsPerQuarter = 500000;
     float beats = 120.0f;
     int dd = 2;
 
-    auto signatures = file->MetaEvents(MidiParser::MetaType::TimeSignature);
-    if (!signatures.empty()) {
-        auto data = file->Data(*signatures.front());
-        if (data.size() < 2) return Fail(error, "time signature shorter than 2 bytes");
-        dd = data[1];
+    if (reader.signature_) {
+        if (reader.signature_->size() < 2) return Fail(error, "time signature shorter than 2 bytes");
+        dd = (*reader.signature_)[1];
     }
 
-    auto tempos = file->MetaEvents(MidiParser::MetaType::Tempo);
-    if (!tempos.empty()) {
-        auto tempo = MidiParser::TempoOf(file->Data(*tempos.front()));
+    if (reader.tempo_) {
+        auto tempo = MidiParser::TempoOf(*reader.tempo_);
         if (!tempo) return Fail(error, "tempo event shorter than 3 bytes");
         if (*tempo == 0) return Fail(error, "tempo of 0");
         microsPerQuarter = *tempo;
@@ -121,64 +354,40 @@ std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, 
     midi.tickDuration =
         static_cast<float>(microsPerQuarter) / 1000000.0f / static_cast<float>(ticksPerQuarter);
     midi.deltaTicksPerQuarterNote = ticksPerQuarter;
+    reader.FinishSeconds(midi.tickDuration);
+
     midi.tracks.emplace();
-    midi.tracks->reserve(file->tracks().size());
-    for (const auto& track : file->tracks()) {
+    midi.tracks->reserve(reader.tracks_.size());
+    NoteData* const base = store->notes.data();
+    std::shared_ptr<const void> keep = store;
+    for (const auto& track : reader.tracks_) {
         TrackData data;
-        data.trackName = track.name;
-        data.notes = Evt2NoteTime(track.events, midi.tickDuration);
+        if (track.named) data.trackName = MidiParser::DecodeUtf8(bytes.subspan(track.nameOffset, track.nameLength));
+        data.notes = NoteSpan::Run(base + track.first, track.count, keep);
         midi.AddTrack(std::move(data));
     }
     return midi;
 }
 
-NoteList MidiToNotes::Evt2NoteTime(std::span<const MidiParser::MidiEvent> events, float tickDuration) {
-    // Pending note-ons per key as linked stacks in one pool; freed slots are reused.
-    struct Pending {
-        uint64_t tick;
-        uint8_t velocity;
-        int32_t next;
-    };
-    std::vector<Pending> pool;
-    int32_t freeSlot = -1;
-    std::array<int32_t, 256> top;
-    top.fill(-1);
-
-    NoteList notes;
+NoteSpan MidiToNotes::Evt2NoteTime(std::span<const MidiParser::MidiEvent> events, float tickDuration) {
+    auto store = std::make_shared<NoteStore>();
+    NotePairer pairer;
     for (const auto& event : events) {
         if (event.type == MidiParser::EventType::NoteOn) {
-            int32_t slot;
-            if (freeSlot >= 0) {
-                slot = freeSlot;
-                freeSlot = pool[slot].next;
-                pool[slot] = {event.tick, event.data2, top[event.data1]};
-            } else {
-                slot = static_cast<int32_t>(pool.size());
-                pool.push_back({event.tick, event.data2, top[event.data1]});
-            }
-            top[event.data1] = slot;
+            pairer.On(event.data1, event.tick, event.data2);
         } else if (event.type == MidiParser::EventType::NoteOff) {
-            const int32_t slot = top[event.data1];
-            if (slot < 0) continue;  // nothing of this key is sounding
-            const Pending on = pool[slot];
-            top[event.data1] = on.next;
-            pool[slot].next = freeSlot;
-            freeSlot = slot;
-
-            const uint64_t d = event.tick >= on.tick ? event.tick - on.tick : 0;
-            const float ticks = static_cast<float>(d);
-            auto note = std::make_shared<NoteData>();
-            note->pitch = event.data1;
-            note->duration = d > 0 ? ticks * tickDuration : 0.0f;
-            // Longer than an int can hold only in a broken file: keep the length positive.
-            note->totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
-            note->volume = static_cast<float>(on.velocity) / 116.0f;
-            note->timeAppear = static_cast<float>(on.tick) * tickDuration;
-            notes.push_back(std::move(note));
+            NoteData note;
+            if (!pairer.Off(event.data1, event.tick, note)) continue;
+            ToSeconds(note, tickDuration);
+            store->notes.push_back(note);
         }
     }
-    return notes;
+    NoteData* first = store->notes.data();
+    const size_t count = store->notes.size();
+    return NoteSpan::Run(first, count, std::move(store));
 }
+
+// ---------------------------------------------------------------- JSON
 
 double JsonFloat(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
@@ -225,6 +434,66 @@ nlohmann::ordered_json ToJson(const MidiData& midi) {
         j["tracks"] = nullptr;
     }
     return j;
+}
+
+void WriteJson(JsonOut& out, const NoteData& note) {
+    out.Raw("{\"pitch\":");
+    out.Int(note.pitch);
+    out.Raw(",\"timeAppear\":");
+    out.Float(note.timeAppear);
+    out.Raw(",\"duration\":");
+    out.Float(note.duration);
+    out.Raw(",\"volume\":");
+    out.Float(note.volume);
+    out.Raw(",\"totalTick\":");
+    out.Int(note.totalTick);
+    out.Char('}');
+}
+
+void WriteJson(JsonOut& out, const TrackData& track) {
+    out.Raw("{\"trackName\":");
+    if (track.trackName) {
+        out.String(*track.trackName);
+    } else {
+        out.Null();
+    }
+    out.Raw(",\"notes\":");
+    if (track.notes) {
+        out.Char('[');
+        for (size_t i = 0; i < track.notes->size(); ++i) {
+            if (i) out.Char(',');
+            WriteJson(out, *(*track.notes)[i]);
+        }
+        out.Char(']');
+    } else {
+        out.Null();
+    }
+    out.Char('}');
+}
+
+void WriteJson(JsonOut& out, const MidiData& midi) {
+    out.Raw("{\"midName\":");
+    out.String(midi.midName);
+    out.Raw(",\"denominator\":");
+    out.Int(midi.denominator);
+    out.Raw(",\"bpm\":");
+    out.Int(midi.bpm);
+    out.Raw(",\"deltaTicksPerQuarterNote\":");
+    out.Int(midi.deltaTicksPerQuarterNote);
+    out.Raw(",\"tickDuration\":");
+    out.Float(midi.tickDuration);
+    out.Raw(",\"tracks\":");
+    if (midi.tracks) {
+        out.Char('[');
+        for (size_t i = 0; i < midi.tracks->size(); ++i) {
+            if (i) out.Char(',');
+            WriteJson(out, (*midi.tracks)[i]);
+        }
+        out.Char(']');
+    } else {
+        out.Null();
+    }
+    out.Char('}');
 }
 
 int RoundHalfEvenToInt(float value) {

@@ -1,10 +1,12 @@
 #pragma once
 // A song's MIDI file as notes with times in seconds.
 //
-// Notes are shared: the merged list, the note groups and their silent twins
-// hold the same records for the whole play, so they live in shared_ptr and
-// never inside a vector that may grow.
+// A song's notes are records in one flat store, shared by everything that
+// lists them: the tracks, the merged list, the note groups and their silent
+// twins. The records never move, and whatever lists them keeps the store
+// alive, so they stay valid for the whole play without a heap block each.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "play/midi_parser.hpp"
+
+class JsonOut;
 
 struct NoteData {
     uint8_t pitch = 0;
@@ -27,11 +31,100 @@ struct NoteData {
     bool IsSameTimeAppear(float time, float tolerance) const;
 };
 
+// Notes as separate shared records, for lists made one note at a time.
 using NoteList = std::vector<std::shared_ptr<NoteData>>;
+
+// One note that something else keeps alive: the song, a group or a list.
+class NoteRef {
+  public:
+    NoteRef() = default;
+    NoteRef(NoteData* note) : note_(note) {}
+    NoteData* get() const { return note_; }
+    NoteData& operator*() const { return *note_; }
+    NoteData* operator->() const { return note_; }
+    explicit operator bool() const { return note_ != nullptr; }
+
+    friend bool operator==(NoteRef a, NoteRef b) { return a.note_ == b.note_; }
+    friend bool operator==(NoteRef a, const std::shared_ptr<NoteData>& b) { return a.note_ == b.get(); }
+
+  private:
+    NoteData* note_ = nullptr;
+};
+
+// Notes held elsewhere, listed in an order of their own: a track's notes, a
+// group's notes. Copying a span copies no notes.
+class NoteSpan {
+  public:
+    NoteSpan() = default;
+    // A list of its own; the span keeps its notes alive.
+    NoteSpan(NoteList notes);
+    // count records from first on, or the records first[0..count); keep keeps
+    // them alive, or is empty when whoever holds the span does.
+    static NoteSpan Run(NoteData* first, size_t count, std::shared_ptr<const void> keep);
+    static NoteSpan Refs(NoteData* const* first, size_t count, std::shared_ptr<const void> keep);
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    NoteRef operator[](size_t i) const {
+        return run_ ? static_cast<NoteData*>(data_) + i : static_cast<NoteData* const*>(data_)[i];
+    }
+    NoteRef at(size_t i) const;  // throws std::out_of_range past the end, as a vector does
+    NoteRef front() const { return (*this)[0]; }
+    NoteRef back() const { return (*this)[size_ - 1]; }
+
+    // Holds the note it is at, so a loop may bind a reference to it.
+    class iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = NoteRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const NoteRef*;
+        using reference = const NoteRef&;
+        iterator() = default;
+        iterator(const NoteSpan* span, size_t i) : span_(span), i_(i) { Load(); }
+        const NoteRef& operator*() const { return at_; }
+        const NoteRef* operator->() const { return &at_; }
+        iterator& operator++() {
+            ++i_;
+            Load();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+      private:
+        void Load() { at_ = span_ && i_ < span_->size() ? (*span_)[i_] : NoteRef(); }
+        const NoteSpan* span_ = nullptr;
+        size_t i_ = 0;
+        NoteRef at_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size_}; }
+
+    // What keeps the notes alive; empty when the span's holder does.
+    const std::shared_ptr<const void>& owner() const { return keep_; }
+    // Note i as a shared record that keeps owner() alive.
+    std::shared_ptr<NoteData> Shared(size_t i) const;
+    // The notes as shared records.
+    operator NoteList() const;
+    // Appends a note, kept alive by the span from then on.
+    void push_back(std::shared_ptr<NoteData> note);
+
+  private:
+    void* data_ = nullptr;  // NoteData records (a run) or pointers to them
+    uint32_t size_ = 0;
+    bool run_ = false;
+    bool owned_ = false;  // keep_ is this span's own list
+    std::shared_ptr<const void> keep_;
+};
 
 struct TrackData {
     std::optional<std::string> trackName;
-    std::optional<NoteList> notes;
+    std::optional<NoteSpan> notes;
 
     void AddNote(std::shared_ptr<NoteData> note);
 };
@@ -56,10 +149,10 @@ struct MidiData {
 class MidiToNotes {
   public:
     // Nothing when the file does not read or its tempo figures are unusable;
-    // the reason goes to *error.
+    // the reason goes to *error. Reads the bytes once, keeping no events.
     static std::optional<MidiData> Midi2Notes(std::span<const uint8_t> bytes, std::string* error = nullptr);
     // One track's notes, in the order of their note-offs.
-    static NoteList Evt2NoteTime(std::span<const MidiParser::MidiEvent> events, float tickDuration);
+    static NoteSpan Evt2NoteTime(std::span<const MidiParser::MidiEvent> events, float tickDuration);
 };
 
 // A float as the JSON number with its shortest decimal form.
@@ -67,6 +160,11 @@ double JsonFloat(float value);
 nlohmann::ordered_json ToJson(const NoteData& note);
 nlohmann::ordered_json ToJson(const TrackData& track);
 nlohmann::ordered_json ToJson(const MidiData& midi);
+
+// The same JSON as ToJson gives, written straight out.
+void WriteJson(JsonOut& out, const NoteData& note);
+void WriteJson(JsonOut& out, const TrackData& track);
+void WriteJson(JsonOut& out, const MidiData& midi);
 
 // Round half to even, saturated to the int range (NaN gives 0).
 int RoundHalfEvenToInt(float value);

@@ -1,6 +1,158 @@
 #include "play/note_groups.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "play/json_out.hpp"
+
+namespace {
+
+// The merged notes in time order; a group's notes are a run of it.
+struct SortedNotes {
+    std::shared_ptr<const void> records;  // keeps the notes alive
+    std::vector<NoteData*> order;
+};
+
+// Time as an unsigned key in the order of the floats, -0 and +0 alike.
+uint32_t TimeKey(float time) {
+    if (time == 0.0f) time = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &time, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// Positions 0..n-1 ordered by key(i), equal keys in position order: an LSD
+// radix sort of (key, position) pairs. Its buffers are kept for the next song.
+template <class Key>
+std::span<const uint64_t> StableOrder(size_t n, Key key) {
+    thread_local std::vector<uint64_t> front, back;
+    if (front.size() < n) {
+        front.resize(n);
+        back.resize(n);
+    }
+    constexpr int kShift[3] = {0, 11, 22};
+    constexpr uint32_t kMask[3] = {0x7FF, 0x7FF, 0x3FF};
+    std::array<std::array<uint32_t, 2048>, 3> counts{};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = key(i);
+        front[i] = static_cast<uint64_t>(k) << 32 | i;
+        for (int d = 0; d < 3; ++d) ++counts[d][(k >> kShift[d]) & kMask[d]];
+    }
+    uint64_t* src = front.data();
+    uint64_t* dst = back.data();
+    for (int d = 0; d < 3; ++d) {
+        auto& count = counts[d];
+        // A digit every key shares moves nothing.
+        if (n == 0 || count[(static_cast<uint32_t>(src[0] >> 32) >> kShift[d]) & kMask[d]] == n) continue;
+        uint32_t sum = 0;
+        for (auto& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t v = src[i];
+            dst[count[(static_cast<uint32_t>(v >> 32) >> kShift[d]) & kMask[d]]++] = v;
+        }
+        std::swap(src, dst);
+    }
+    return {src, n};
+}
+
+void SortByTime(std::vector<NoteData*>& notes) {
+    auto order = StableOrder(notes.size(), [&](size_t i) { return TimeKey(notes[i]->timeAppear); });
+    thread_local std::vector<NoteData*> scratch;
+    scratch.assign(notes.begin(), notes.end());
+    for (size_t i = 0; i < order.size(); ++i) notes[i] = scratch[static_cast<uint32_t>(order[i])];
+}
+
+NoteGroupList Listed(const std::shared_ptr<std::vector<NoteGroup>>& groups) {
+    NoteGroupList list;
+    list.reserve(groups->size());
+    for (auto& group : *groups) list.emplace_back(groups, &group);
+    return list;
+}
+
+NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int tickPerTile, float tickDuration) {
+    tickPerTile = TickPerTileOrDefault(tickPerTile);
+    const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
+    const int shortLimit = tickPerTile / 2;
+    const auto& order = sorted->order;
+
+    // Gathering: sorted input makes each chord a run from the first remaining note.
+    struct Gathered {
+        size_t first, count;
+        float main, earliest;
+        bool hasShort;
+    };
+    thread_local std::vector<Gathered> gathered;
+    gathered.clear();
+    size_t next = 0;
+    while (next < order.size()) {
+        const float t0 = order[next]->timeAppear;
+        Gathered g{next, 0, -1.0f, t0, false};
+        // The first note always joins, so a window that is negative or NaN cannot stall the loop.
+        bool first = true;
+        // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
+        while (next < order.size() && (first || std::fabs(order[next]->timeAppear - t0) <= window)) {
+            first = false;
+            const NoteData& note = *order[next++];
+            if (g.main < 0.0f || g.main > note.timeAppear) g.main = note.timeAppear;
+            g.earliest = std::min(g.earliest, note.timeAppear);
+            g.hasShort = g.hasShort || note.totalTick <= shortLimit;
+        }
+        g.count = next - g.first;
+        gathered.push_back(g);
+    }
+
+    // Filler main notes; each tile reaches to the next group, the last keeps one step.
+    auto mains = std::make_shared<std::vector<NoteData>>(gathered.size());
+    for (size_t i = 0; i < gathered.size(); ++i) {
+        NoteData& main = (*mains)[i];
+        main.pitch = 60;
+        main.volume = 1.0f;
+        main.totalTick = tickPerTile;
+        main.duration = static_cast<float>(tickPerTile) * tickDuration;
+        main.timeAppear = gathered[i].main;
+    }
+    for (size_t i = 0; i + 1 < mains->size(); ++i) {
+        NoteData& main = (*mains)[i];
+        main.duration = (*mains)[i + 1].timeAppear - main.timeAppear;
+        main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
+    }
+
+    // Silent twins after every group with a short note but the last.
+    size_t twins = 0;
+    for (size_t i = 0; i + 1 < gathered.size(); ++i) twins += gathered[i].hasShort;
+    auto groups = std::make_shared<std::vector<NoteGroup>>();
+    groups->reserve(gathered.size() + twins);
+    for (size_t i = 0; i < gathered.size(); ++i) {
+        const Gathered& g = gathered[i];
+        NoteGroup& group = groups->emplace_back(false);
+        group.notes = NoteSpan::Refs(order.data() + g.first, g.count, sorted);
+        group.mainNote = std::shared_ptr<NoteData>(mains, &(*mains)[i]);
+        group.timeAppearGroup = g.earliest;
+        if (g.hasShort && i + 1 < gathered.size()) {
+            NoteGroup& twin = groups->emplace_back(true);
+            twin.mainNote = group.mainNote;
+            twin.timeAppearGroup = twin.mainNote->timeAppear;
+        }
+    }
+    return Listed(groups);
+}
+
+// One group per note; owned(i) is note i as a shared record.
+template <class Owned>
+NoteGroupList BuildBackingGroups(size_t count, Owned owned) {
+    auto groups = std::make_shared<std::vector<NoteGroup>>();
+    groups->reserve(count);
+    for (size_t i = 0; i < count; ++i) groups->emplace_back(false).mainNote = owned(i);
+    return Listed(groups);
+}
+
+}  // namespace
 
 NoteGroup::NoteGroup(bool needNewListNotes) {
     if (needNewListNotes) notes.emplace();
@@ -22,68 +174,64 @@ int TickPerTileOrDefault(int tickPerTile) {
 }
 
 void SortNotesByTime(NoteList& notes) {
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const auto& a, const auto& b) { return a->timeAppear < b->timeAppear; });
+    auto order = StableOrder(notes.size(), [&](size_t i) { return TimeKey(notes[i]->timeAppear); });
+    NoteList sorted;
+    sorted.reserve(notes.size());
+    for (uint64_t v : order) sorted.push_back(std::move(notes[static_cast<uint32_t>(v)]));
+    notes.swap(sorted);
 }
 
 NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float tickDuration) {
-    tickPerTile = TickPerTileOrDefault(tickPerTile);
-    const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
-
-    // Gathering: sorted input makes each chord a run from the first remaining note.
-    NoteGroupList gathered;
-    size_t next = 0;
-    while (next < sortedNotes.size()) {
-        const float t0 = sortedNotes[next]->timeAppear;
-        auto group = std::make_shared<NoteGroup>(true);
-        auto main = NoteData::GetNoteNormal(tickPerTile, tickDuration);
-        float earliest = t0;
-        // The first note always joins, so a window that is negative or NaN cannot stall the loop.
-        bool first = true;
-        while (next < sortedNotes.size() && (first || sortedNotes[next]->IsSameTimeAppear(t0, window))) {
-            first = false;
-            const auto& note = sortedNotes[next++];
-            group->notes->push_back(note);
-            if (main->timeAppear < 0.0f || main->timeAppear > note->timeAppear)
-                main->timeAppear = note->timeAppear;
-            earliest = std::min(earliest, note->timeAppear);
-        }
-        group->mainNote = std::move(main);
-        group->timeAppearGroup = earliest;
-        gathered.push_back(std::move(group));
-    }
-
-    // Lengths: each tile reaches to the next group; the last keeps one step.
-    for (size_t i = 0; i + 1 < gathered.size(); ++i) {
-        NoteData& main = *gathered[i]->mainNote;
-        main.duration = gathered[i + 1]->mainNote->timeAppear - main.timeAppear;
-        main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
-    }
-
-    // Silent twins, built into a new list so a long song stays linear.
-    const int shortLimit = tickPerTile / 2;
-    NoteGroupList groups;
-    groups.reserve(gathered.size() * 2);
-    for (size_t i = 0; i < gathered.size(); ++i) {
-        const auto& group = gathered[i];
-        groups.push_back(group);
-        if (i + 1 == gathered.size()) break;
-        const bool hasShort = std::any_of(group->notes->begin(), group->notes->end(),
-                                          [&](const auto& note) { return note->totalTick <= shortLimit; });
-        if (hasShort) groups.push_back(NoteGroup::CloneSilence(group->mainNote));
-    }
-    return groups;
+    auto records = std::make_shared<NoteList>(sortedNotes);
+    auto sorted = std::make_shared<SortedNotes>();
+    sorted->order.reserve(records->size());
+    for (const auto& note : *records) sorted->order.push_back(note.get());
+    sorted->records = std::move(records);
+    return BuildMidiGroups(sorted, tickPerTile, tickDuration);
 }
 
 NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes) {
-    NoteGroupList groups;
-    groups.reserve(sortedNotes.size());
-    for (const auto& note : sortedNotes) {
-        auto group = std::make_shared<NoteGroup>(false);
-        group->mainNote = note;
-        groups.push_back(std::move(group));
+    return BuildBackingGroups(sortedNotes.size(), [&](size_t i) { return sortedNotes[i]; });
+}
+
+NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSound) {
+    // A song read by Midi2Notes keeps all its notes in one store; anything
+    // else takes the long way.
+    const std::shared_ptr<const void>* owner = nullptr;
+    bool oneOwner = true;
+    size_t total = 0;
+    if (midi.tracks) {
+        for (const auto& track : *midi.tracks) {
+            if (!track.notes || track.notes->size() <= 9) continue;
+            total += track.notes->size();
+            const auto& own = track.notes->owner();
+            if (!owner) {
+                owner = &own;
+            } else if (owner->owner_before(own) || own.owner_before(*owner)) {
+                oneOwner = false;
+            }
+        }
     }
-    return groups;
+    if (!oneOwner || (owner && !*owner)) {
+        NoteList notes = midi.CombieTrack();
+        SortNotesByTime(notes);
+        return midiSound ? GroupMidiNotes(notes, tickPerTile, midi.tickDuration) : GroupBackingTrackNotes(notes);
+    }
+
+    auto sorted = std::make_shared<SortedNotes>();
+    if (owner) sorted->records = *owner;
+    sorted->order.reserve(total);
+    if (midi.tracks) {
+        for (const auto& track : *midi.tracks) {
+            if (!track.notes || track.notes->size() <= 9) continue;
+            for (size_t i = 0; i < track.notes->size(); ++i) sorted->order.push_back((*track.notes)[i].get());
+        }
+    }
+    SortByTime(sorted->order);
+    if (midiSound) return BuildMidiGroups(sorted, tickPerTile, midi.tickDuration);
+    return BuildBackingGroups(sorted->order.size(), [&](size_t i) {
+        return std::shared_ptr<NoteData>(sorted->records, sorted->order[i]);
+    });
 }
 
 nlohmann::ordered_json ToJson(const NoteGroup& group) {
@@ -103,4 +251,40 @@ nlohmann::ordered_json ToJson(const NoteGroupList& groups) {
     auto j = nlohmann::ordered_json::array();
     for (const auto& group : groups) j.push_back(ToJson(*group));
     return j;
+}
+
+void WriteJson(JsonOut& out, const NoteGroup& group) {
+    out.Raw("{\"timeAppearGroup\":");
+    out.Float(group.timeAppearGroup);
+    out.Raw(",\"mainNote\":");
+    if (group.mainNote) {
+        WriteJson(out, *group.mainNote);
+    } else {
+        out.Null();
+    }
+    out.Raw(",\"notes\":");
+    if (group.notes) {
+        out.Char('[');
+        for (size_t i = 0; i < group.notes->size(); ++i) {
+            if (i) out.Char(',');
+            WriteJson(out, *(*group.notes)[i]);
+        }
+        out.Char(']');
+    } else {
+        out.Null();
+    }
+    out.Char('}');
+}
+
+void WriteJson(JsonOut& out, const NoteGroupList& groups) {
+    out.Char('[');
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i) out.Char(',');
+        if (groups[i]) {
+            WriteJson(out, *groups[i]);
+        } else {
+            out.Null();
+        }
+    }
+    out.Char(']');
 }

@@ -1,5 +1,9 @@
 #pragma once
 // Note groups: one falling tile each.
+//
+// A song's groups live side by side in one block, their filler main notes in
+// another, and a group's notes are a run of the song's sorted notes: building
+// them takes a few blocks per song, not one per group or note.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,7 +13,7 @@
 struct NoteGroup {
     float timeAppearGroup = 0.0f;        // seconds
     std::shared_ptr<NoteData> mainNote;  // sets the tile's time and length
-    std::optional<NoteList> notes;       // sounded on a tap; absent with a backing track
+    std::optional<NoteSpan> notes;       // sounded on a tap; absent with a backing track
 
     explicit NoteGroup(bool needNewListNotes);
     void AddMainNote(std::shared_ptr<NoteData> note);
@@ -34,5 +38,14 @@ NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float
 // Songs with a backing track: one group per note, the note as its main note.
 NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes);
 
+// A song's groups as the board builds them: its merged notes (CombieTrack)
+// sorted by time (SortNotesByTime), then grouped for MIDI sound or a backing
+// track, the same as those three steps give, without a record per note.
+NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSound);
+
 nlohmann::ordered_json ToJson(const NoteGroup& group);
 nlohmann::ordered_json ToJson(const NoteGroupList& groups);
+
+// The same JSON as ToJson gives, written straight out.
+void WriteJson(JsonOut& out, const NoteGroup& group);
+void WriteJson(JsonOut& out, const NoteGroupList& groups);

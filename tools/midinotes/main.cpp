@@ -1,14 +1,15 @@
 // midinotes FILE [--groups TICKS_PER_TILE --midi-sound|--backing]
 // Prints a MIDI file's notes as JSON and, with --groups, its tile groups.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/engine/log.hpp"
+#include "play/json_out.hpp"
 #include "play/midi_to_notes.hpp"
 #include "play/note_groups.hpp"
 
@@ -17,6 +18,29 @@ namespace {
 int Usage() {
     std::fprintf(stderr, "usage: midinotes FILE [--groups TICKS_PER_TILE --midi-sound|--backing]\n");
     return 2;
+}
+
+// The whole file in one read when its size is known; pipes are read to the end.
+bool ReadAll(std::FILE* in, std::vector<uint8_t>& bytes) {
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, in);
+            if (n == 0) break;
+            got += n;
+        }
+        bytes.resize(got);
+        if (std::ferror(in)) return false;
+        const int more = std::fgetc(in);
+        if (more == EOF) return !std::ferror(in);
+        bytes.push_back(static_cast<uint8_t>(more));  // the file grew while being read: take the rest below
+    }
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    return !std::ferror(in);
 }
 
 }  // namespace
@@ -44,13 +68,15 @@ int main(int argc, char** argv) {
     // The JSON goes to stdout; keep the log's own lines off stderr.
     vk::Log::SetQuiet(true);
 
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         std::fprintf(stderr, "midinotes: %s: cannot open file\n", path.c_str());
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::vector<uint8_t> bytes;
+    const bool read = ReadAll(in, bytes);
+    std::fclose(in);
+    if (!read) {
         std::fprintf(stderr, "midinotes: %s: cannot read file\n", path.c_str());
         return 1;
     }
@@ -61,16 +87,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "midinotes: %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
-    std::printf("%s\n", midi->ToString().c_str());
-
-    if (groups) {
-        NoteList notes = midi->CombieTrack();
-        SortNotesByTime(notes);
-        NoteGroupList list = midiSound ? GroupMidiNotes(notes, tickPerTile, midi->tickDuration)
-                                       : GroupBackingTrackNotes(notes);
-        std::printf(
-            "%s\n",
-            ToJson(list).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    bool written = true;
+    {
+        JsonOut out(stdout);
+        WriteJson(out, *midi);
+        out.Char('\n');
+        if (groups) {
+            NoteGroupList list = GroupSongNotes(*midi, tickPerTile, midiSound);
+            WriteJson(out, list);
+            out.Char('\n');
+        }
+        out.Flush();
+        written = out.ok();
+    }
+    if (!written || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "midinotes: cannot write the output\n");
+        return 1;
     }
     return 0;
 }

@@ -20,7 +20,19 @@ void JsonOut::Int(long long value) {
 
 void JsonOut::Float(float value) {
     char* at = Room(kNumber);
-    used_ = static_cast<size_t>(FormatJsonFloat(at, value) - buf_);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const size_t slot = (bits * 2654435761u) >> (32 - kCacheBits);
+    if (cachedLength_[slot] && cachedBits_[slot] == bits) {
+        std::memcpy(at, cachedText_[slot], sizeof cachedText_[slot]);
+        used_ += cachedLength_[slot];
+        return;
+    }
+    const auto length = static_cast<size_t>(FormatJsonFloat(at, value) - at);
+    std::memcpy(cachedText_[slot], at, length);
+    cachedLength_[slot] = static_cast<uint8_t>(length);
+    cachedBits_[slot] = bits;
+    used_ += length;
 }
 
 char* FormatJsonFloat(char* out, float value) {
@@ -36,22 +48,36 @@ char* FormatJsonFloat(char* out, float value) {
         std::memcpy(out, "0.0", 3);
         return out + 3;
     }
-    // The shortest digits that read back as this float, and where the point goes.
-    char sci[32];
-    const char* const sciEnd = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    char digits[16];
-    int k = 0;
-    const char* p = sci;
-    digits[k++] = *p++;
-    if (*p == '.') {
-        for (++p; *p != 'e'; ++p) digits[k++] = *p;
+    // The shortest text that reads back as this float, as to_chars picks it
+    // (fixed or scientific, the exact digits on a tie), as digits and where
+    // the point goes: value = 0.digits * 10^n.
+    char text[48];
+    const char* const textEnd = std::to_chars(text, text + sizeof text, value).ptr;
+    char digits[48];
+    int k = 0, n = 0;
+    const char* p = text;
+    bool point = false;
+    for (; p < textEnd && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (k == 0 && *p == '0') {
+            if (point) --n;  // a leading zero after the point
+            continue;
+        }
+        digits[k++] = *p;
+        if (!point) ++n;
     }
-    ++p;  // 'e'
-    const bool negative = *p++ == '-';
-    int e = 0;
-    for (; p < sciEnd; ++p) e = e * 10 + (*p - '0');
-    if (negative) e = -e;
-    const int n = e + 1;  // value = 0.digits * 10^n
+    if (p < textEnd) {
+        ++p;  // 'e'
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        int e = 0;
+        for (; p < textEnd; ++p) e = e * 10 + (*p - '0');
+        n += negative ? -e : e;
+    }
+    while (k > 1 && digits[k - 1] == '0') --k;
 
     // Laid out as nlohmann's format_buffer does for a double.
     constexpr int kMinExp = -4, kMaxExp = 15;

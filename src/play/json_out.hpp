@@ -57,8 +57,17 @@ class JsonOut {
     bool ok_ = true;
     size_t used_ = 0;
     char buf_[kSize];
+
+    // Songs repeat their floats (a chord's start, note lengths, velocities),
+    // so recent ones keep their text: a direct-mapped cache on the bits.
+    static constexpr int kCacheBits = 12;
+    static constexpr size_t kSlots = size_t{1} << kCacheBits;
+    uint32_t cachedBits_[kSlots];
+    uint8_t cachedLength_[kSlots] = {};  // 0: empty
+    char cachedText_[kSlots][24];
 };
 
-// A float as nlohmann's dump() writes the double of its shortest decimal form;
-// writes at most 24 characters and returns their end.
+// A float as nlohmann's dump() writes the double of its to_chars text, but
+// with the shortest digits of that double; writes at most 24 characters and
+// returns their end.
 char* FormatJsonFloat(char* out, float value);

@@ -19,6 +19,8 @@ class UserDataHelper : public vk::Component {
     float saveTimer = TIME_UPDATE;
 
     bool IsInit() const { return isInit_; }
+    // The stored profile exists but could not be read: this run's profile lives in memory only.
+    bool SaveBlocked() const { return saveBlocked_; }
 
     void Awake() override;
     void Update() override;
@@ -32,4 +34,6 @@ class UserDataHelper : public vk::Component {
 
   private:
     bool isInit_ = false;
+    bool saveBlocked_ = false;
+    bool saveBlockedLogged_ = false;
 };

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -314,6 +317,54 @@ TEST_F(UserDataHelperTest, UnreadableProfileIsKeptAsBadBeforeAFreshOneReplacesIt
         auto fresh = OnDisk();
         ASSERT_TRUE(fresh) << c.what;
         EXPECT_EQ(fresh->diamond, 10) << c.what;
+    }
+}
+
+TEST_F(UserDataHelperTest, EachDamagedProfileIsKeptUnderItsOwnName) {
+    ASSERT_TRUE(vk::WriteFileAtomic(dir.path() / "USERDATA_PROFILE.bad", std::string_view("an older copy")));
+    for (const char* content : {"first damage", "second damage"}) {
+        ASSERT_TRUE(vk::WriteFileAtomic(ProfilePath(), std::string_view(content)));
+        auto* store = vk::CreateObject("Other")->AddComponent<UserDataHelper>();
+        store->Init();
+        EXPECT_FALSE(store->SaveBlocked());
+    }
+    EXPECT_EQ(vk::ReadFileText(dir.path() / "USERDATA_PROFILE.bad"), "an older copy");
+    EXPECT_EQ(vk::ReadFileText(dir.path() / "USERDATA_PROFILE.bad.1"), "first damage");
+    EXPECT_EQ(vk::ReadFileText(dir.path() / "USERDATA_PROFILE.bad.2"), "second damage");
+    EXPECT_TRUE(log.Contains("kept as USERDATA_PROFILE.bad.2"));
+    ASSERT_TRUE(OnDisk());
+}
+
+TEST_F(UserDataHelperTest, AProfileThatCannotBeOpenedIsNeitherQuarantinedNorSavedOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
+        {"a link to a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a link to nothing", [](const auto& p) { std::filesystem::create_symlink("/nowhere/at/all", p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(ProfilePath());
+        c.make(ProfilePath());
+        auto type = std::filesystem::symlink_status(ProfilePath()).type();
+        log.Clear();
+        auto* store = vk::CreateObject("Other")->AddComponent<UserDataHelper>();
+        store->Init();
+        ASSERT_NE(store->user_data, nullptr);
+        EXPECT_EQ(store->user_data->diamond, 10);
+        EXPECT_TRUE(store->SaveBlocked());
+        EXPECT_TRUE(log.Contains("ERROR USERDATA_PROFILE can not be read"));
+        // Play goes on; saves leave the file alone.
+        store->user_data->diamond = 99;
+        store->SaveLocal();
+        store->OnApplicationPause(true);
+        EXPECT_EQ(log.Count("WARN The profile is not saved this run"), 1);
+        EXPECT_EQ(std::filesystem::symlink_status(ProfilePath()).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "USERDATA_PROFILE.bad"));
+        vk::DestroyImmediate(store->gameObject());
     }
 }
 

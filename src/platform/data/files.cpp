@@ -186,6 +186,37 @@ bool WriteFileAtomic(const fs::path& path, const Bytes& data, std::string* error
                            error);
 }
 
+std::optional<fs::path> KeepAside(const fs::path& path, const Bytes& bytes, std::string* error) {
+    // Written whole under a temporary name, then linked to the first free name:
+    // a link never replaces, so no earlier copy is lost.
+    std::string leaf(".");
+    leaf += path.filename().string();
+    leaf += ".bad.XXXXXX";
+    std::string tmpName = (path.parent_path() / leaf).string();
+    int fd = mkstemp(tmpName.data());
+    if (fd < 0) {
+        SetError(error, Errno("cannot create a file beside " + path.string()));
+        return std::nullopt;
+    }
+    close(fd);
+    if (!WriteFileAtomic(tmpName, bytes, error)) {
+        unlink(tmpName.c_str());
+        return std::nullopt;
+    }
+    for (int n = 0; n < 1000; ++n) {
+        fs::path target = path;
+        target += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        if (link(tmpName.c_str(), target.c_str()) == 0) {
+            unlink(tmpName.c_str());
+            return target;
+        }
+        if (errno != EEXIST) break;
+    }
+    SetError(error, Errno("cannot keep a copy of " + path.string()));
+    unlink(tmpName.c_str());
+    return std::nullopt;
+}
+
 namespace {
 // Checks an open file: only a regular file no larger than maxBytes is ours.
 bool CheckOpened(int fd, const fs::path& path, std::size_t maxBytes, std::string* error) {

@@ -46,6 +46,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& dir, double maxAgeSecon
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, const Bytes& data, std::string* error = nullptr);
 
+// Keeps bytes that did not decode beside their file, under a name no earlier
+// copy has: "NAME.bad", else "NAME.bad.1", "NAME.bad.2", ... The path kept
+// under, or nothing with a message in error.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path, const Bytes& bytes,
+                                               std::string* error = nullptr);
+
 // No file of the game is larger; a larger one is refused unread.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 

@@ -27,12 +27,10 @@ bool SaveObjectFile(const std::filesystem::path& path, const T& value, std::stri
     return WriteFileAtomic(path, EncodeObject(T::kRecordType, ToJson(value)), error);
 }
 
-// A fresh record (constructor defaults for fields the file lacks), or nothing.
+// The record of an object file's bytes (constructor defaults for fields it lacks), or nothing.
 template <Record T>
-std::optional<T> LoadObjectFile(const std::filesystem::path& path, std::string* error = nullptr) {
-    auto bytes = ReadFileBytes(path, error);
-    if (!bytes) return std::nullopt;
-    auto value = DecodeObject(*bytes, T::kRecordType, error);
+std::optional<T> DecodeObjectAs(const Bytes& bytes, std::string* error = nullptr) {
+    auto value = DecodeObject(bytes, T::kRecordType, error);
     if (!value) return std::nullopt;
     T out{};
     if (!FromJson(*value, out)) {
@@ -40,6 +38,14 @@ std::optional<T> LoadObjectFile(const std::filesystem::path& path, std::string* 
         return std::nullopt;
     }
     return out;
+}
+
+// A fresh record (constructor defaults for fields the file lacks), or nothing.
+template <Record T>
+std::optional<T> LoadObjectFile(const std::filesystem::path& path, std::string* error = nullptr) {
+    auto bytes = ReadFileBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return DecodeObjectAs<T>(*bytes, error);
 }
 
 }  // namespace vk

@@ -21,6 +21,7 @@
 #include "platform/gui/graphic.hpp"
 #include "play/sound_fx.hpp"
 #include "scenes/board_templates.hpp"
+#include "scenes/developer_panel.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
 #include "scenes/songlist_scene.hpp"
@@ -158,6 +159,7 @@ void BuildInit(vk::Scene&) {
 void BuildMenu(vk::Scene&) {
     auto* canvas = MakeCanvas("MenuCanvas", 10);
     canvas->AddComponent<MenuScreen>();
+    BuildDeveloperPanel(vk::Settings::GetBool("developerPanel", "VELKARI_DEVELOPER_PANEL", false));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "services/test_tool.hpp"
 
+#include "core/localization.hpp"
+#include "platform/data/device.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/gui/controls.hpp"
+#include "services/local_push_service.hpp"
 
 void TestButton::OnClick() {
     ++tapCount;
@@ -46,4 +50,14 @@ bool TestTool::IsRemoveAds() {
 bool TestTool::IsDevMode() {
     TestTool* tool = Instance.get();
     return opened && tool && tool->devMode;
+}
+
+void TestTool::AddPush() {
+    LocalPushService* push = LocalPushService::Instance.get();
+    if (!push) {
+        vk::Log::Warn("TestTool: no notification service for the test reminder");
+        return;
+    }
+    push->CreateNotification(vk::Device::ProductName(), Localization::Get("30", ""),
+                             vk::AddToLocalTime(vk::Device::LocalNow(), 0, 60), "");
 }

@@ -38,6 +38,8 @@ class TestTool : public vk::Component {
     void OnClose();
     void ToggleRemoveAds();
     void ToggleDevMode();
+    // A test reminder one minute from now.
+    void AddPush();
 
     static bool IsRemoveAds();
     static bool IsDevMode();

@@ -81,6 +81,8 @@ public:
             while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
             throw StoreError("postgresql: " + why);
         }
+        // "already exists, skipping" and the like are not worth a line.
+        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
     }
     ~Conn() { PQfinish(pg_); }
     Conn(const Conn&) = delete;

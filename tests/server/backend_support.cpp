@@ -133,12 +133,14 @@ httplib::Headers Auth(const std::string& token) {
 
 Reply ServerTest::Get(const std::string& path, const std::string& token) {
     httplib::Client c("127.0.0.1", port);
+    c.set_tcp_nodelay(true);
     return From(c.Get(path, Auth(token)));
 }
 
 Reply ServerTest::PostBody(const std::string& path, const std::string& body, const std::string& contentType,
                            const std::string& token) {
     httplib::Client c("127.0.0.1", port);
+    c.set_tcp_nodelay(true);
     return From(c.Post(path, Auth(token), body, contentType));
 }
 
@@ -148,6 +150,7 @@ Reply ServerTest::PostJson(const std::string& path, const Json& body, const std:
 
 Reply ServerTest::AddMe(const std::string& data) {
     httplib::Client c("127.0.0.1", port);
+    c.set_tcp_nodelay(true);
     httplib::Params form{{"data", data}};
     return From(c.Post("/addme", form));
 }

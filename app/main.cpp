@@ -15,6 +15,7 @@
 #include "platform/gui/gui.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/window.hpp"
+#include "platform/services/backend_host.hpp"
 #include "scenes/scenes.hpp"
 
 namespace {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         }
         if (!opt.screenshot.empty() && !window->SaveScreenshot(opt.screenshot)) code = 1;
         engine.Shutdown();
+        vk::BackendHost::Stop();
         vk::AudioSystem::Stop();
         vk::Log::Info("velkari stopped");
     }

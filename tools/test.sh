@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 jobs=$(nproc)
+# The back end's store tests must run on PostgreSQL here, not skip.
+export VELKARI_REQUIRE_PG=1
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release

@@ -79,6 +79,12 @@ bool AsNumber(const Value& v, double& out) {
 // ------------------------------------------------------------------ base
 
 bool VSPropertyBase::EnsureField() {
+    // A target destroyed since (a widget part removed) is skipped from then on,
+    // instead of warning on every frame of every transition.
+    if (target.destroyed()) {
+        type = VSPropertyType::Ignore;
+        return false;
+    }
     if (!field) field = VSGetSet::Create(target, property);
     return field != nullptr;
 }

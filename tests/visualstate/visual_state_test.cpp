@@ -337,6 +337,20 @@ TEST_F(VisualStateTest, ADestroyedDriverFinishesTheTransitionAndIsMadeAgain) {
     EXPECT_EQ(events.back(), "after 0");
 }
 
+TEST_F(VisualStateTest, APartDestroyedMidTransitionIsSkippedQuietly) {
+    Make(0.2f);
+    vs->SetState(2);
+    Frame(0.1);
+    vk::DestroyImmediate(badge);
+    Frames(5, 0.1);
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);  // the rest still blends and ends
+    EXPECT_FALSE(vs->isTweening);
+    EXPECT_TRUE(vs->listValue[1].isIgnored());
+    vs->SetStateWithoutTransition(0);
+    EXPECT_FLOAT_EQ(group->alpha, 0.f);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(VisualStateTest, NextStateName) {
     const std::pair<const char*, const char*> cases[] = {
         {"Normal", "Normal 1"}, {"Level9", "Level10"},  {"Normal 1", "Normal 2"},

@@ -299,7 +299,11 @@ struct Runner {
             c->elapsed += c->unscaled ? e.unscaledDeltaTime() : e.deltaTime();
             c->Drive(c->elapsed);
         }
-        std::erase_if(list, [](const std::shared_ptr<TweenCore>& c) { return c->Done() || c->nested; });
+        std::erase_if(list, [](const std::shared_ptr<TweenCore>& c) {
+            bool drop = c->Done() || c->nested;
+            if (drop) c->listed = false;
+            return drop;
+        });
     }
 };
 
@@ -415,6 +419,26 @@ const Object* OwnerOf(Transform& t) {
 
 // ---------------------------------------------------------------- the facade
 
+Tween& Tween::Restart() {
+    TweenCore* c = core_.get();
+    if (!c || c->nested || c->TargetGone()) return *this;
+    auto r = GetRunner();
+    if (!r) {
+        Log::Error("A tween was restarted with no engine running");
+        return *this;
+    }
+    c->elapsed = 0;
+    c->lastDriven = -1;
+    c->lastLoop = -1;
+    c->begun = c->completed = c->killed = c->firstRun = false;
+    c->createdFrame = Engine::Get().frameCount();
+    if (!c->listed) {
+        c->listed = true;
+        r->list.push_back(core_);
+    }
+    return *this;
+}
+
 namespace Tweens {
 
 Ease DefaultEase() {
@@ -431,6 +455,7 @@ Tween Start(std::shared_ptr<TweenCore> core) {
         return {};
     }
     core->createdFrame = Engine::Get().frameCount();
+    core->listed = true;
     r->list.push_back(core);
     return Tween(std::move(core));
 }

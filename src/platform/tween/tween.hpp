@@ -47,6 +47,11 @@ class Tween {
     // After every step that moved the tween.
     Tween& OnUpdate(std::function<void()> fn);
 
+    // Plays the tween again from its start, its start value read anew, as if
+    // just made; a running one starts over. Reuses the tween, so a widget that
+    // punches on every tap allocates nothing once warm. A tween in a sequence,
+    // or one whose target is gone, ignores it.
+    Tween& Restart();
     // Stops the tween; with complete, it first jumps to its end and calls its
     // completion callback. A finished or killed tween ignores it.
     void Kill(bool complete = false);
@@ -163,6 +168,7 @@ class TweenCore {
     bool begun = false, completed = false, killed = false;
     bool nested = false;    // driven by a sequence
     bool firstRun = false;  // the runner has seen it once
+    bool listed = false;    // in the runner's list
     long createdFrame = 0;
 
     void Bind(const void* k, const Object* owner);

@@ -562,4 +562,67 @@ TEST_F(SequenceTest, NestedTweensAreNotReachedByKillOfTheirTarget) {
     EXPECT_FLOAT_EQ(go->transform.localPosition.x, 2);
 }
 
+TEST_F(TweenTest, ARestartPlaysTheSameTweenAgainFromItsStartValue) {
+    float v = 0;
+    int completions = 0;
+    vk::Tween t = To(
+                      nullptr, [&] { return v; }, [&](float x) { v = x; }, 10.f, 1)
+                      .SetEase(Ease::Linear)
+                      .OnComplete([&] { ++completions; });
+    auto core = t.core();
+    Frame(0);
+    Frame(1);
+    ASSERT_EQ(completions, 1);
+    ASSERT_FLOAT_EQ(v, 10);
+    Frame(0);  // the runner has let it go
+
+    struct Case {
+        const char* name;
+        float from;
+        bool killFirst;
+    } cases[] = {{"finished", 4, false}, {"killed midway", 2, true}, {"still running", 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.killFirst) {
+            t.Restart();
+            Frame(0);
+            Frame(0.5);
+            t.Kill();
+        }
+        v = c.from;
+        int before = completions;
+        t.Restart();
+        EXPECT_TRUE(t.IsPlaying());
+        EXPECT_EQ(t.core(), core);  // the same tween, nothing new made
+        Frame(0);                   // restarted this frame: the start is read, no time counted
+        EXPECT_FLOAT_EQ(v, c.from);
+        Frame(0.5);
+        EXPECT_FLOAT_EQ(v, c.from + (10 - c.from) / 2);
+        if (std::string(c.name) == "still running") {
+            t.Restart();  // over again from where it is
+            Frame(0);
+            Frame(0.5);
+            EXPECT_FLOAT_EQ(v, 8 + (10 - 8) / 2.0f);
+        }
+        Frame(0.5);
+        EXPECT_FLOAT_EQ(v, 10);
+        EXPECT_EQ(completions, before + 1);
+        EXPECT_EQ(vk::Tweens::PlayingCount(), 0);
+    }
+}
+
+TEST_F(TweenTest, ARestartIsIgnoredInASequenceOrOnceTheTargetIsGone) {
+    auto* go = vk::CreateObject("Target");
+    vk::Tween t = vk::Tweens::MoveX(go->transform, 5, 1);
+    vk::Tweens::MakeSequence().Append(t);
+    t.Restart();
+    EXPECT_EQ(vk::Tweens::PlayingCount(), 1);  // only the sequence
+
+    vk::Tween alone = vk::Tweens::MoveX(go->transform, 5, 1);
+    vk::DestroyImmediate(go);
+    alone.Restart();
+    Frame();
+    EXPECT_FALSE(alone.IsPlaying());
+}
+
 }  // namespace

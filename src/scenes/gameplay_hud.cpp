@@ -23,6 +23,7 @@
 #include "ui/gui_song.hpp"
 #include "ui/gui_start_in_game.hpp"
 #include "ui/scroll_text.hpp"
+#include "visualstate/vs_builder.hpp"
 
 namespace scenes {
 namespace {
@@ -49,7 +50,9 @@ vk::SpritePtr Painted(const vk::ShapeDesc& desc, vk::Color color, const std::str
                 // Rows run top down; coverage is asked bottom up in reference pixels.
                 float cover = vk::ProceduralArt::Coverage(desc, (static_cast<float>(x) + 0.5f) / scale,
                                                           (static_cast<float>(h - y) - 0.5f) / scale);
-                auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+                auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(x)) *
+                              4];
                 p[0] = static_cast<std::uint8_t>(std::lround(color.r * 255));
                 p[1] = static_cast<std::uint8_t>(std::lround(color.g * 255));
                 p[2] = static_cast<std::uint8_t>(std::lround(color.b * 255));
@@ -74,7 +77,8 @@ vk::ShapeDesc CrownShape(float size) {
     return d;
 }
 
-vk::GameObject* Node(const std::string& name, vk::GameObject* parent, vk::Vec2 anchor, vk::Vec2 size, vk::Vec2 pos) {
+vk::GameObject* Node(const std::string& name, vk::GameObject* parent, vk::Vec2 anchor, vk::Vec2 size,
+                     vk::Vec2 pos) {
     auto* go = vk::CreateObject(name, parent);
     Place(go, anchor, size, pos);
     return go;
@@ -122,8 +126,8 @@ GUIStartInGame* BuildStarBar(vk::GameObject* hud) {
     for (int k = 1; k <= GUIStartInGame::kMaxLevel; ++k) {
         bool crown = k > 3;
         float x = -kTrack.x / 2 + kTrack.x * static_cast<float>(k) / 6.0f;
-        auto* marker = Node("Step" + std::to_string(k), track, {0.5f, 0.5f}, {kIcon, crown ? kIcon * 0.74f : kIcon},
-                            {x, 0});
+        auto* marker = Node("Step" + std::to_string(k), track, {0.5f, 0.5f},
+                            {kIcon, crown ? kIcon * 0.74f : kIcon}, {x, 0});
         auto* icon = marker->AddComponent<vk::Image>();
         icon->raycastTarget = false;
         auto* box = marker->AddComponent<StepBox>();
@@ -137,17 +141,32 @@ GUIStartInGame* BuildStarBar(vk::GameObject* hud) {
         bar->listStepBox.emplace_back(box);
     }
 
-    // The level's icons pop in large over the board at each new level.
+    // The level's icons pop in large over the board at each new level: one
+    // look per level shows its stars or crowns, centred.
+    constexpr float kGap = 180;
     auto* display = Node("StarDisplay", hud, {0.5f, 1}, {600, 200}, {0, -640});
+    vs::VisualStateBuilder looks(display);
+    looks.States({"Star1", "Star2", "Star3", "Crown1", "Crown2", "Crown3"});
     for (int k = 0; k < 6; ++k) {
         bool crown = k >= 3;
-        float x = (static_cast<float>(k % 3) - 1) * 180;
+        int index = k % 3;  // 0..2 within its row
+        std::string name = (crown ? "Crown" : "Star") + std::to_string(index + 1);
         vk::SpritePtr sprite = crown ? vk::ProceduralArt::Crown(170, 126) : vk::ProceduralArt::Star(170);
-        auto* icon = Shape(display, (crown ? "Crown" : "Star") + std::to_string(k % 3 + 1), sprite,
-                           crown ? vk::Vec2{170, 126} : vk::Vec2{170, 170}, kGold, {0.5f, 0.5f}, {x, 0});
+        auto* icon = Shape(display, name, sprite, crown ? vk::Vec2{170, 126} : vk::Vec2{170, 170}, kGold,
+                           {0.5f, 0.5f}, {0, 0});
         bar->start_crowns.emplace_back(icon);
+        std::vector<vk::Value> shown, at;
+        for (int level = 1; level <= GUIStartInGame::kMaxLevel; ++level) {
+            bool sameRow = crown == (level > 3);
+            int count = crown ? level - 3 : level;
+            shown.emplace_back(sameRow && index < count);
+            float n = static_cast<float>(std::min(count, 3));
+            at.emplace_back(vk::Vec2{(static_cast<float>(index) - (n - 1) / 2) * kGap, 0});
+        }
+        looks.Member(name, "GameObject", "m_IsActive", std::move(shown));
+        looks.Member(name, "RectTransform", "anchoredPosition", std::move(at));
     }
-    bar->starDisplay = display;
+    bar->starVS = looks.Build();
     return bar;
 }
 
@@ -169,7 +188,8 @@ GUIScore* BuildScore(vk::GameObject* hud) {
 
     // The badge under the score; its combo rides on it.
     constexpr vk::Vec2 kBadge{480, 96};
-    auto* badge = Node("Perfect", hud, {0.5f, 1}, kBadge, {0, -kMargin - 112 - 24 - kPill.y - 24 - kBadge.y / 2});
+    auto* badge =
+        Node("Perfect", hud, {0.5f, 1}, kBadge, {0, -kMargin - 112 - 24 - kPill.y - 24 - kBadge.y / 2});
     auto* perfect = badge->AddComponent<PerfectGroup>();
     auto* status = Node("Status", badge, {0.5f, 0.5f}, kBadge, {0, 0});
     auto* group = status->AddComponent<vk::CanvasGroup>();
@@ -179,6 +199,12 @@ GUIScore* BuildScore(vk::GameObject* hud) {
     vk::RectTransform::Of(word->gameObject())->SetSizeDelta({300, 80});
     vk::RectTransform::Of(word->gameObject())->SetAnchoredPosition({-50, 0});
     perfect->status = group;
+    // A tap off the music line's step is still a hit: a plainer word in paper.
+    perfect->visualState = vs::VisualStateBuilder(status)
+                               .States({"Good", "Perfect"})
+                               .Member("Label", "Text", "text", {std::string("GOOD"), std::string("PERFECT")})
+                               .Member("Label", "Text", "color", {kPaper, kGold})
+                               .Build();
     auto* comboGo = Node("Combo", badge, {0.5f, 0.5f}, {140, 80}, {170, 0});
     auto* combo = comboGo->AddComponent<vk::RichText>();
     combo->fontSize = 48;
@@ -199,8 +225,8 @@ GUISong* BuildCaption(vk::GameObject* hud) {
     auto* caption = panel->AddComponent<GUISong>();
     auto* bg = Node("Bg", panel, {0.5f, 0.5f}, kPanel, {0, 0});
     Rounded(bg, kPanel, 24, kGlass);
-    ScrollText* name = Marquee(panel, "SongName", {0.5f, 0.5f}, {kPanel.x - 96, 80}, {0, 40}, kHeading, kPaper,
-                               vk::FontStyle::Bold);
+    ScrollText* name = Marquee(panel, "SongName", {0.5f, 0.5f}, {kPanel.x - 96, 80}, {0, 40}, kHeading,
+                               kPaper, vk::FontStyle::Bold);
     name->padding = 0;
     auto* best = Label(panel, "HighScore", "", kBody, kAccentLight, vk::FontStyle::Bold);
     vk::RectTransform::Of(best->gameObject())->SetSizeDelta({kPanel.x - 96, 64});
@@ -216,7 +242,8 @@ GUISong* BuildCaption(vk::GameObject* hud) {
 
 void BuildGamePlayHud(GamePlayCtrl& ctrl, TilePool& pool, vk::GameObject* tiles, vk::Camera& camera) {
     // The bonus tile waits with the idle tiles; a collected one rides with the camera while it fades.
-    if (auto* go = vk::Instantiate(kBonusTilePath, pool.poolTf.get())) pool._tileBonus = go->GetComponent<TileBonus>();
+    if (auto* go = vk::Instantiate(kBonusTilePath, pool.poolTf.get()))
+        pool._tileBonus = go->GetComponent<TileBonus>();
     auto* bonus = vk::CreateObject("BonusController")->AddComponent<BonusController>();
     bonus->tilePool = &pool;
     bonus->gamePlayCtrl = &ctrl;
@@ -229,6 +256,10 @@ void BuildGamePlayHud(GamePlayCtrl& ctrl, TilePool& pool, vk::GameObject* tiles,
     auto* hud = vk::CreateObject("HUD");
     vk::RectTransform::Ensure(hud);
     hud->AddComponent<vk::Canvas>()->sortingOrder = 10;
+    // Every touch goes through the HUD to the board below it.
+    auto* through = hud->AddComponent<vk::CanvasGroup>();
+    through->blocksRaycasts = false;
+    through->interactable = false;
     BuildStarBar(hud);
     BuildScore(hud);
     BuildDiamondGroup(hud, *bonus);

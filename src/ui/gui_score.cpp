@@ -47,7 +47,8 @@ void PerfectGroup::Punch(vk::Tween& punch, vk::Transform& t, void (PerfectGroup:
         punch.Restart();
         return;
     }
-    punch = vk::Tweens::PunchScale(t, kPunch, kPunchSeconds, 10, 1).OnComplete([this, then] { (this->*then)(); });
+    punch =
+        vk::Tweens::PunchScale(t, kPunch, kPunchSeconds, 10, 1).OnComplete([this, then] { (this->*then)(); });
 }
 
 void PerfectGroup::UpdateStatus(bool isPerfect, int comboCount, bool show) {
@@ -57,14 +58,16 @@ void PerfectGroup::UpdateStatus(bool isPerfect, int comboCount, bool show) {
         return;
     }
     if (isPerfect) {
+        if (visualState) visualState->SetState(1);
         if (label && comboCount > 0) {
             SetNumber(*label, "X", comboCount);
             comboFade_.Kill();
             SetAlpha(*label, 1);
             Punch(comboPunch_, label->transform(), &PerfectGroup::FadeOutCombo);
         }
-    } else if (label) {
-        label->text.clear();
+    } else {
+        if (visualState) visualState->SetState(0);
+        if (label) label->text.clear();
     }
     if (vk::CanvasGroup* group = status.get()) {
         if (!group->gameObject()->activeSelf()) group->gameObject()->SetActive(true);
@@ -153,7 +156,8 @@ void GUIScore::HandleTileTapped(TileData* tile) {
     if (!ctrl || !s) return;
     s->sessionTapCount += 1;
     float line = tile->transform().position().y;
-    if (ctrl->alignCamera && ctrl->alignCamera->musicLine) line = ctrl->alignCamera->musicLine->transform.position().y;
+    if (ctrl->alignCamera && ctrl->alignCamera->musicLine)
+        line = ctrl->alignCamera->musicLine->transform.position().y;
     if (IsPerfect(tile->transform().position().y, line)) {
         s->perfectCombo += 1;
         s->score += GetPerfectBonus() + 1;

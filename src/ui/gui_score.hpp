@@ -8,6 +8,7 @@
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/text.hpp"
 #include "platform/tween/tween.hpp"
+#include "visualstate/visual_state.hpp"
 
 class GamePlayCtrl;
 class TileData;
@@ -16,8 +17,9 @@ struct SessionGameData;
 // The badge and the combo text, with their punches and fades.
 class PerfectGroup : public vk::Component {
   public:
-    vk::Ref<vk::CanvasGroup> status;  // the badge; hidden at start
-    vk::Ref<vk::RichText> combo;      // "X" and a number
+    vk::Ref<vk::CanvasGroup> status;       // the badge; hidden at start
+    vk::Ref<vk::RichText> combo;           // "X" and a number
+    vk::Ref<vs::VisualState> visualState;  // state 1 for a perfect tap, 0 for any other
 
     // The outcome of one tap; with show false only the combo text is cleared.
     void UpdateStatus(bool isPerfect, int comboCount, bool show);

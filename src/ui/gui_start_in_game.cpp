@@ -1,8 +1,10 @@
 #include "ui/gui_start_in_game.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "core/game_services.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/tween/shortcuts_gui.hpp"
 #include "play/game_play_ctrl.hpp"
 #include "play/tile_data.hpp"
@@ -66,7 +68,11 @@ void GUIStartInGame::HandleTileTapped(TileData*) {
         UpdateStar(starLevel);
         if (starLevel - 1 < static_cast<int>(listStepBox.size()))
             if (StepBox* box = listStepBox[starLevel - 1].get()) box->Active();
-        if (auto* hub = GameServices::instance.get()) hub->sessionData.star = starLevel;
+        if (auto* hub = GameServices::instance.get()) {
+            hub->sessionData.star = starLevel;
+            vk::Log::Info("-----> Star level " + std::to_string(starLevel) + ", score " +
+                          std::to_string(hub->sessionData.score));
+        }
         OnStarChange.Raise(starLevel);
     }
     if (starLevel < kMaxLevel) {
@@ -84,7 +90,7 @@ void GUIStartInGame::HandleTileTapped(TileData*) {
 }
 
 void GUIStartInGame::UpdateStar(int level) {
-    vk::GameObject* display = starDisplay.get();
+    vk::GameObject* display = starVS ? starVS->gameObject() : nullptr;
     if (level <= 0 || level > kMaxLevel) {
         if (display) display->SetActive(false);
         return;
@@ -92,11 +98,15 @@ void GUIStartInGame::UpdateStar(int level) {
     for (auto& t : crownTweens)
         if (t.IsPlaying()) t.Complete();
     crownTweens.clear();
-    if (display) display->SetActive(true);
+    if (display) {
+        display->SetActive(true);
+        starVS->SetState(level - 1);
+    }
     float k = 0;
     for (auto& ref : start_crowns) {
         vk::Image* image = ref.get();
-        if (!image || !image->gameObject()->activeSelf() || !image->gameObject()->activeInHierarchy()) continue;
+        if (!image || !image->gameObject()->activeSelf() || !image->gameObject()->activeInHierarchy())
+            continue;
         image->transform().localScale = {0, 0, 0};
         image->color.a = 1;
         vk::Sequence s = vk::Tweens::MakeSequence();

@@ -9,6 +9,7 @@
 #include "platform/gui/graphic.hpp"
 #include "platform/tween/tween.hpp"
 #include "play/note_groups.hpp"
+#include "visualstate/visual_state.hpp"
 
 class TileData;
 
@@ -43,7 +44,7 @@ class GUIStartInGame : public vk::Component {
     std::vector<vk::Ref<vk::Image>> start_crowns;  // the level's icons, popped in at each level
     std::vector<vk::Ref<StepBox>> listStepBox;     // entry k marks level k + 1
     vk::Ref<vk::Image> currentPercent;             // the bar, by its fill
-    vk::Ref<vk::GameObject> starDisplay;           // holds the level's icons
+    vk::Ref<vs::VisualState> starVS;               // state k is the look of level k + 1
     int tappedTiles = 0;
     std::vector<int> starThresholds;  // taps for levels 0 to 6, once the song is read
     int starLevel = 0;

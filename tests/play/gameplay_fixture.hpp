@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_services.hpp"
+#include "core/user_data_helper.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/files.hpp"
 #include "platform/input/input.hpp"
@@ -20,6 +21,7 @@
 #include "play/midi_builder.hpp"
 #include "play/tile_kinds.hpp"
 #include "play/tile_pool.hpp"
+#include "scenes/gameplay_scene.hpp"
 #include "scenes/scenes.hpp"
 #include "services/analytic_helper.hpp"
 #include "support/test_support.hpp"
@@ -82,6 +84,8 @@ class BoardTest : public vktest::EngineTest {
             return true;
         }();
         (void)registered;
+        // Other suites of the same executable may have put a stand-in screen under this name.
+        scenes::RegisterGamePlay();
         LoadBoard();
     }
     ~BoardTest() override { vk::AudioSystem::Stop(); }
@@ -151,6 +155,35 @@ class BoardTest : public vktest::EngineTest {
 
     vktest::TempDir dir;
     GamePlayCtrl* ctrl = nullptr;
+};
+
+// The board with a hub, a profile and a recorder of analytics events, kept
+// across the screen's reloads as the real services are.
+class PlayTest : public BoardTest {
+  protected:
+    PlayTest() {
+        vk::ActivationBatch batch;
+        servicesRoot = vk::CreateObject("Services");
+        vk::DontDestroyOnLoad(servicesRoot);
+        hub = vk::CreateObject("GameServices", servicesRoot)->AddComponent<GameServices>();
+        profile = vk::CreateObject("Profile", servicesRoot)->AddComponent<UserDataHelper>();
+        profile->user_data = std::make_unique<UserDataModel>();
+        recorder = std::make_shared<RecordingAnalytics>();
+        vk::CreateObject("AnalyticHelper", servicesRoot)->AddComponent<AnalyticHelper>()->analytics = {
+            recorder};
+    }
+    ~PlayTest() override { vk::DestroyImmediate(servicesRoot); }
+
+    int Events(const std::string& name) const {
+        int n = 0;
+        for (auto& e : recorder->events) n += e.name == name;
+        return n;
+    }
+
+    vk::GameObject* servicesRoot = nullptr;
+    GameServices* hub = nullptr;
+    UserDataHelper* profile = nullptr;
+    std::shared_ptr<RecordingAnalytics> recorder;
 };
 
 }  // namespace boardtest

@@ -19,23 +19,9 @@ using boardtest::BoardTest;
 using boardtest::EvenSong;
 using boardtest::Song;
 
-// The board with a hub, a profile and a recorder of analytics events.
-class SpecialTilesTest : public BoardTest {
+class SpecialTilesTest : public boardtest::PlayTest {
   protected:
-    SpecialTilesTest() {
-        vk::ActivationBatch batch;
-        // Kept across the screen's reloads, as the services are.
-        auto* services = vk::CreateObject("Services");
-        vk::DontDestroyOnLoad(services);
-        hub = vk::CreateObject("GameServices", services)->AddComponent<GameServices>();
-        profile = vk::CreateObject("Profile", services)->AddComponent<UserDataHelper>();
-        profile->user_data = std::make_unique<UserDataModel>();
-        recorder = std::make_shared<boardtest::RecordingAnalytics>();
-        vk::CreateObject("AnalyticHelper", services)->AddComponent<AnalyticHelper>()->analytics = {recorder};
-        servicesRoot = services;
-    }
     ~SpecialTilesTest() override {
-        vk::DestroyImmediate(servicesRoot);
         TileFreeRevive::OnCancelRevive.Clear();
         TileData::OnTileTapped.Clear();
     }
@@ -43,21 +29,11 @@ class SpecialTilesTest : public BoardTest {
     TileBonus* BonusTile() const { return Bonus()->tileBonus(); }
     TileFreeRevive* Revive() const { return ctrl->tileFreeRevive; }
     bool Shown(vk::Component* c) const { return c->gameObject()->activeSelf(); }
-    int Events(const std::string& name) const {
-        int n = 0;
-        for (auto& e : recorder->events) n += e.name == name;
-        return n;
-    }
     // A bonus tile at the first eligible call, whatever the chance draws.
     void AlwaysBonus() {
         Bonus()->bonusChance = 1;
         Bonus()->drawPerMille = [] { return 0; };
     }
-
-    vk::GameObject* servicesRoot = nullptr;
-    GameServices* hub = nullptr;
-    UserDataHelper* profile = nullptr;
-    std::shared_ptr<boardtest::RecordingAnalytics> recorder;
 };
 
 // ---------------------------------------------------------------- bonus tile

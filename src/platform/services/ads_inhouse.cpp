@@ -20,7 +20,7 @@ namespace {
 
 // The board's palette.
 constexpr Color kInk = Color::Hex(0x25282E);
-constexpr Color kInkDeep = Color::Hex(0x0D0E11);
+constexpr Color kBackdrop = Color::Hex(0x16171B);  // the ink, between its two tones
 constexpr Color kMutedInk = Color::Hex(0x7A8CA9);
 constexpr Color kGround = Color::Hex(0xF9F6EF);
 constexpr Color kAccent = Color::Hex(0x3F8BF4);
@@ -272,7 +272,7 @@ void InHouseAds::OpenOverlay(Showing kind) {
     auto* backRect = RectTransform::Ensure(backdrop);
     backRect->SetAnchors({0, 0}, {1, 1});
     backRect->SetSizeDelta({0, 0});
-    backdrop->AddComponent<Image>()->color = Color(kInkDeep.r, kInkDeep.g, kInkDeep.b, 0.96f);
+    backdrop->AddComponent<Image>()->color = kBackdrop;
 
     // Top bar: the "Ad" chip on the left, the countdown (then the close button) on the right.
     auto* chip = Shape(root, "AdChip", ProceduralArt::RoundedRect(136, 72, 24), {0, 1}, {136, 72}, {48 + 68, -48 - 36},

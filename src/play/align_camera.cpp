@@ -53,6 +53,7 @@ int AlignCamera::LaneAt(float x) const {
 void AlignCamera::OnPointerDown(vk::PointerEventData& e) {
     vk::Camera* cam = boardCamera.get();
     if (!cam) return;  // not aligned yet: no lanes to report
+    if (cam->OnBars(e.position)) return;  // the bars beside the board are no lane
     vk::Vec3 p = cam->ScreenToWorldPoint({e.position.x, e.position.y, 0});
     int lane = LaneAt(p.x);
     if (!OnCameraHit.empty()) OnCameraHit.Raise(lane, p);

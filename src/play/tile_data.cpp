@@ -28,6 +28,7 @@ vk::GameObject* TileHit(vk::Vec2 screen) {
     std::stable_sort(tiles.begin(), tiles.end(),
                      [&](TileData* a, TileData* b) { return order(a) > order(b); });
     for (auto c = cameras.rbegin(); c != cameras.rend(); ++c) {
+        if ((*c)->OnBars(screen)) continue;  // on the bars beside the board
         vk::Vec3 world = (*c)->ScreenToWorldPoint({screen.x, screen.y, 0});
         for (TileData* t : tiles) {
             auto* area = t->GetComponent<vk::HitArea>();

@@ -37,6 +37,7 @@ constexpr float kMusicLineY = -kOrthoSize + 4.8f;
 constexpr float kPoolX = 1000.0f;
 constexpr vk::Color kBoardColor = vk::Color::Hex(0x12141f);
 constexpr vk::Color kMusicLineColor = vk::Color::Hex(0x4fc3f7, 0.8f);
+constexpr vk::Color kBarColor = vk::Color::Hex(0x0d0e11);  // ink
 
 vk::GameObject* Marker(const std::string& name, vk::GameObject* parent) {
     return vk::CreateObject(name, parent);
@@ -91,7 +92,9 @@ vk::Button* MakeButton(vk::GameObject* parent, const std::string& name, const st
 LoadSongFileCtrl* BuildLoadingOverlay() {
     auto* canvas = vk::CreateObject("LoadingCanvas");
     vk::RectTransform::Ensure(canvas);
-    canvas->AddComponent<vk::Canvas>()->sortingOrder = 50;
+    auto* layer = canvas->AddComponent<vk::Canvas>();
+    layer->sortingOrder = 50;
+    layer->fitAspect = kBoardAspect;
 
     auto* overlay = vk::CreateObject("LoadSongFile", canvas);
     auto* rect = vk::RectTransform::Ensure(overlay);
@@ -137,6 +140,11 @@ void BuildGamePlay(vk::Scene&) {
     auto* camera = cameraGo->AddComponent<vk::Camera>();
     camera->orthographicSize = kOrthoSize;
     camera->backgroundColor = kBoardColor;
+    // The board keeps its shape in any window: tiles never stretch and all
+    // four lanes stay whole.
+    camera->SetAspect(kBoardAspect);
+    camera->letterbox = true;
+    camera->barColor = kBarColor;
 
     auto* align = vk::CreateObject("AlignCamera")->AddComponent<AlignCamera>();
     align->top = Marker("Top", cameraGo);

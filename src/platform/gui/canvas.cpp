@@ -30,10 +30,16 @@ Vec2 WorldToScreen(Vec2 world) {
     return {world.x, Canvas::ScreenSize().y - world.y};
 }
 
+Rect Canvas::screenArea() const {
+    if (fitAspect > 0) return Display::Fit(fitAspect);
+    Vec2 screen = ScreenSize();
+    return {0, 0, screen.x, screen.y};
+}
+
 float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    Vec2 screen = ScreenSize();
-    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    Rect area = screenArea();
+    return std::min(area.width / referenceResolution.x, area.height / referenceResolution.y);
 }
 
 void Canvas::Awake() {
@@ -81,13 +87,15 @@ void Canvas::FitToScreen() {
     RectTransform* rt = rectTransform();
     if (!rt) return;
     Vec2 g_screen = ScreenSize();
+    Rect area = screenArea();
     float s = scaleFactor();
     if (s <= 0) s = 1;
     if (!rt->parentRect()) {
         rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         rt->SetPivot({0.5f, 0.5f});
-        rt->SetSizeDelta({g_screen.x / s, g_screen.y / s});
-        rt->SetAnchoredPosition({g_screen.x / 2, g_screen.y / 2});
+        rt->SetSizeDelta({area.width / s, area.height / s});
+        // Interface space is y-up.
+        rt->SetAnchoredPosition({area.center().x, g_screen.y - area.center().y});
         Vec3 sc = rt->localScale();
         rt->SetLocalScale({s, s, sc.z});
         rt->transform().localEulerAngles = {0, 0, 0};

@@ -15,9 +15,15 @@ class Canvas : public Component {
     Vec2 referenceResolution{1080, 1920};
     // Higher orders draw on top and are hit first.
     int sortingOrder = 0;
+    // Above 0: the canvas keeps to the largest rectangle of this width over
+    // height centred in the window (the board's portrait view), draws nothing
+    // outside it and takes no touch there. 0: the whole window.
+    float fitAspect = 0;
 
     // Window pixels per canvas unit.
     float scaleFactor() const;
+    // Where the canvas lies in the window, in pixels, origin top-left.
+    Rect screenArea() const;
     RectTransform* rectTransform() const { return RectTransform::Of(gameObject()); }
 
     // Fits the root rectangle to the window, then runs layout groups and

@@ -98,15 +98,27 @@ void GuiLayer::Draw(Renderer& renderer) {
     st.renderer = &renderer;
     float h = Canvas::ScreenSize().y;
     st.worldToScreen = {1, 0, 0, -1, 0, h};
-    for (Canvas* c : Canvas::Roots()) DrawTree(c->gameObject(), st, false, {});
+    for (Canvas* c : Canvas::Roots()) {
+        if (c->fitAspect <= 0) {
+            DrawTree(c->gameObject(), st, false, {});
+            continue;
+        }
+        // A fitted canvas draws nothing over the bars beside it.
+        Rect area = c->screenArea();
+        renderer.PushClip(area);
+        DrawTree(c->gameObject(), st, true, {area.x, h - area.yMax(), area.width, area.height});
+        renderer.PopClip();
+    }
 }
 
 GameObject* GuiLayer::HitTest(Vec2 screenPoint) {
     UpdateLayout();
     Vec2 world = ScreenToWorld(screenPoint);
     auto roots = Canvas::Roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        if ((*it)->fitAspect > 0 && !(*it)->screenArea().Contains(screenPoint)) continue;
         if (GameObject* hit = HitTree((*it)->gameObject(), world)) return hit;
+    }
     return nullptr;
 }
 

@@ -402,6 +402,8 @@ GameObject* BoardHit(Vec2 screen) {
     if (cameras.empty()) return nullptr;
     auto areas = AreasTopmostFirst();
     for (auto c = cameras.rbegin(); c != cameras.rend(); ++c) {
+        // What a view does not show it cannot be touched on, as on its bars.
+        if ((*c)->OnBars(screen)) continue;
         Vec3 world = (*c)->ScreenToWorldPoint({screen.x, screen.y, 0});
         for (HitArea* a : areas)
             if (a->ContainsWorld(world)) return a->gameObject();

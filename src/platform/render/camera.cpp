@@ -16,21 +16,33 @@ std::vector<Camera*>& Enabled() {
 
 float Camera::aspect() const {
     if (aspect_ > 0) return aspect_;
-    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+    return static_cast<float>(Display::width()) / static_cast<float>(Display::height());
+}
+
+Rect Camera::pixelRect() const {
+    if (letterbox && aspect_ > 0) return Display::Fit(aspect_);
+    return {0, 0, static_cast<float>(Display::width()), static_cast<float>(Display::height())};
+}
+
+bool Camera::OnBars(Vec2 p) const {
+    if (!letterbox) return false;
+    Rect screen{0, 0, static_cast<float>(Display::width()), static_cast<float>(Display::height())};
+    return screen.Contains(p) && !pixelRect().Contains(p);
 }
 
 int Camera::pixelWidth() const {
-    return Display::width();
+    return static_cast<int>(pixelRect().width);
 }
 int Camera::pixelHeight() const {
-    return Display::height();
+    return static_cast<int>(pixelRect().height);
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
     Vec3 c = transform().position();
     float halfH = orthographicSize, halfW = orthographicSize * aspect();
-    float W = static_cast<float>(pixelWidth()), H = static_cast<float>(pixelHeight());
-    return {c.x + (s.x / W * 2.f - 1.f) * halfW, c.y + (1.f - s.y / H * 2.f) * halfH, c.z + s.z};
+    Rect view = pixelRect();
+    float u = (s.x - view.x) / view.width, v = (s.y - view.y) / view.height;
+    return {c.x + (u * 2.f - 1.f) * halfW, c.y + (1.f - v * 2.f) * halfH, c.z + s.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
@@ -43,11 +55,12 @@ Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
 Mat2D Camera::WorldToScreenMatrix() const {
     Vec3 c = transform().position();
     float halfH = orthographicSize, halfW = orthographicSize * aspect();
-    float W = static_cast<float>(pixelWidth()), H = static_cast<float>(pixelHeight());
-    // A zero-sized view maps everything to the screen's centre rather than dividing by zero.
+    Rect view = pixelRect();
+    float W = view.width, H = view.height;
+    // A zero-sized view maps everything to the view's centre rather than dividing by zero.
     float a = halfW != 0 ? W / (2.f * halfW) : 0.f;
     float d = halfH != 0 ? -H / (2.f * halfH) : 0.f;
-    return {a, 0, 0, d, W / 2.f - a * c.x, H / 2.f - d * c.y};
+    return {a, 0, 0, d, view.x + W / 2.f - a * c.x, view.y + H / 2.f - d * c.y};
 }
 
 Camera* Camera::main() {

@@ -130,14 +130,24 @@ void DrawAll(Renderer& r) {
     if (cameras.empty()) return;
     SpriteRenderer::CollectInDrawOrder(list);
     for (Camera* cam : cameras) {
+        Rect area = cam->pixelRect();
+        if (cam->letterbox && cam->barColor.a > 0) {
+            Quad bars;
+            bars.rect = {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+            bars.color = cam->barColor;
+            r.Draw(bars);
+        }
+        // A letterboxed view draws nothing over its bars.
+        if (cam->letterbox) r.PushClip(area);
         if (cam->backgroundColor.a > 0) {
             Quad bg;
-            bg.rect = {0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+            bg.rect = area;
             bg.color = cam->backgroundColor;
             r.Draw(bg);
         }
         const Mat2D view = cam->WorldToScreenMatrix();
         for (SpriteRenderer* s : list) DrawThrough(*s, r, view);
+        if (cam->letterbox) r.PopClip();
     }
     list.clear();
 }

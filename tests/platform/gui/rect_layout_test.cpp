@@ -103,6 +103,36 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionIntoTheWindow) {
     }
 }
 
+TEST_F(RectTransformTest, AFittedCanvasKeepsToThePortraitAreaAndTakesNoTouchBesideIt) {
+    canvas->fitAspect = 1080.f / 1920.f;
+    auto* panel = Rect("panel", nullptr, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}});
+    With<vk::Image>(panel);
+    struct Case {
+        Vec2 screen;
+        vk::Rect area;  // y-up window pixels
+    } cases[] = {
+        {{1080, 1920}, {0, 0, 1080, 1920}},
+        {{960, 540}, {328, 0, 304, 540}},   // pillar-boxed
+        {{400, 1100}, {0, 195, 400, 711}},  // letterboxed: 194 pixels above, 195 below
+    };
+    for (auto& c : cases) {
+        vk::Canvas::SetScreenSize(c.screen);
+        Layout();
+        // The reference resolution, whole, at the area's scale.
+        EXPECT_NEAR(canvas->scaleFactor(), c.area.height / 1920, 1e-3f);
+        ExpectRect(canvas->rectTransform()->WorldBounds(), c.area, "canvas");
+        ExpectRect(panel->WorldBounds(), c.area, "panel");
+        Vec2 inside = Screen(c.area.center());
+        EXPECT_EQ(vk::GuiLayer::HitTest(inside), panel->gameObject());
+        if (c.area.x > 0) {
+            EXPECT_EQ(vk::GuiLayer::HitTest({c.area.x / 2, inside.y}), nullptr);
+        }
+        if (c.area.y > 0) {
+            EXPECT_EQ(vk::GuiLayer::HitTest({inside.x, c.area.y / 2}), nullptr);
+        }
+    }
+}
+
 TEST_F(RectTransformTest, ChangingAnchorsOrPivotKeepsTheAnchoredPosition) {
     auto* rt = Rect("r", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 40}, {100, 100}});
     rt->SetPivot({0, 0});

@@ -64,6 +64,43 @@ TEST_F(CameraTest, WorldToScreenInvertsScreenToWorld) {
     EXPECT_LT(cam->WorldToScreenPoint({3, 0, 0}).y, 480);
 }
 
+TEST_F(CameraTest, ALetterboxedViewKeepsItsShapeCentredInAnyScreen) {
+    cam->orthographicSize = 10;
+    cam->SetAspect(0.5625f);
+    cam->letterbox = true;
+    go->transform.SetPosition({0, 0, -10});
+    struct Case {
+        int w, h;
+        vk::Rect view;
+    } cases[] = {
+        {540, 960, {0, 0, 540, 960}},      // the view's own shape: all of it
+        {960, 540, {328, 0, 304, 540}},    // wider: bars left and right
+        {400, 1100, {0, 194, 400, 711}},   // taller: bars above and below
+        {1081, 1920, {0, 0, 1080, 1920}},  // one pixel over: the odd one goes to a bar
+    };
+    for (const Case& c : cases) {
+        vk::Display::SetSize(c.w, c.h);
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(cam->pixelRect(), c.view);
+        // The view's edges are the world's edges, whatever the screen.
+        vk::Vec3 topLeft = cam->ScreenToWorldPoint({c.view.x, c.view.y, 0});
+        EXPECT_NEAR(topLeft.x, -5.625f, 0.02f);
+        EXPECT_NEAR(topLeft.y, 10, 0.02f);
+        vk::Vec3 corner = cam->WorldToScreenPoint({5.625f, -10, 0});
+        EXPECT_NEAR(corner.x, c.view.xMax(), 0.5f);
+        EXPECT_NEAR(corner.y, c.view.yMax(), 0.5f);
+        // Only points on the screen beside the view are on the bars.
+        EXPECT_FALSE(cam->OnBars(c.view.center()));
+        EXPECT_EQ(cam->OnBars({c.view.x / 2, c.view.center().y}), c.view.x > 0);
+        EXPECT_EQ(cam->OnBars({c.view.center().x, c.view.y / 2}), c.view.y > 0);
+        EXPECT_FALSE(cam->OnBars({-20, -20}));
+    }
+    // Not letterboxed: the whole screen, stretched to it.
+    cam->letterbox = false;
+    EXPECT_EQ(cam->pixelRect(), (vk::Rect{0, 0, 1081, 1920}));
+    EXPECT_FALSE(cam->OnBars({1, 1}));
+}
+
 TEST_F(CameraTest, WorldPointIntoAnObjectsOwnCoordinates) {
     // A tile-like object scaled and placed on the board: the screen point of
     // a press, through the camera, into the object's coordinates.

@@ -68,10 +68,18 @@ void SortByTime(std::vector<NoteData*>& notes) {
     for (size_t i = 0; i < order.size(); ++i) notes[i] = scratch[static_cast<uint32_t>(order[i])];
 }
 
-NoteGroupList Listed(const std::shared_ptr<std::vector<NoteGroup>>& groups) {
+// A song's groups side by side in one block, listed; with their notes when
+// they sound any.
+struct SoundingGroup {
+    NoteGroup group;
+    NoteSpan notes;
+};
+
+template <class Slot>
+NoteGroupList Listed(const std::shared_ptr<Slot[]>& slots, size_t count, NoteGroup Slot::*group) {
     NoteGroupList list;
-    list.reserve(groups->size());
-    for (auto& group : *groups) list.emplace_back(groups, &group);
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i) list.emplace_back(slots, &(slots[i].*group));
     return list;
 }
 
@@ -108,51 +116,104 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
     }
 
     // Filler main notes; each tile reaches to the next group, the last keeps one step.
-    auto mains = std::make_shared<std::vector<NoteData>>(gathered.size());
-    for (size_t i = 0; i < gathered.size(); ++i) {
-        NoteData& main = (*mains)[i];
+    const size_t count = gathered.size();
+    auto mains = std::make_shared<NoteData[]>(count);
+    for (size_t i = 0; i < count; ++i) {
+        NoteData& main = mains[i];
         main.pitch = 60;
         main.volume = 1.0f;
         main.totalTick = tickPerTile;
         main.duration = static_cast<float>(tickPerTile) * tickDuration;
         main.timeAppear = gathered[i].main;
     }
-    for (size_t i = 0; i + 1 < mains->size(); ++i) {
-        NoteData& main = (*mains)[i];
-        main.duration = (*mains)[i + 1].timeAppear - main.timeAppear;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        NoteData& main = mains[i];
+        main.duration = mains[i + 1].timeAppear - main.timeAppear;
         main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
     }
 
     // Silent twins after every group with a short note but the last.
     size_t twins = 0;
-    for (size_t i = 0; i + 1 < gathered.size(); ++i) twins += gathered[i].hasShort;
-    auto groups = std::make_shared<std::vector<NoteGroup>>();
-    groups->reserve(gathered.size() + twins);
-    for (size_t i = 0; i < gathered.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) twins += gathered[i].hasShort;
+    auto slots = std::make_shared<SoundingGroup[]>(count + twins);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
         const Gathered& g = gathered[i];
-        NoteGroup& group = groups->emplace_back(false);
-        group.notes = NoteSpan::Refs(order.data() + g.first, g.count, sorted);
-        group.mainNote = std::shared_ptr<NoteData>(mains, &(*mains)[i]);
-        group.timeAppearGroup = g.earliest;
-        if (g.hasShort && i + 1 < gathered.size()) {
-            NoteGroup& twin = groups->emplace_back(true);
-            twin.mainNote = group.mainNote;
-            twin.timeAppearGroup = twin.mainNote->timeAppear;
+        SoundingGroup& slot = slots[at++];
+        slot.notes = NoteSpan::Refs(order.data() + g.first, g.count, sorted);
+        slot.group.notes = GroupNotes::Borrowed(&slot.notes);
+        slot.group.mainNote = std::shared_ptr<NoteData>(mains, &mains[i]);
+        slot.group.timeAppearGroup = g.earliest;
+        if (g.hasShort && i + 1 < count) {
+            SoundingGroup& twin = slots[at++];
+            twin.group.notes = GroupNotes::Borrowed(&twin.notes);
+            twin.group.mainNote = slot.group.mainNote;
+            twin.group.timeAppearGroup = twin.group.mainNote->timeAppear;
         }
     }
-    return Listed(groups);
+    return Listed(slots, at, &SoundingGroup::group);
 }
 
 // One group per note; owned(i) is note i as a shared record.
 template <class Owned>
 NoteGroupList BuildBackingGroups(size_t count, Owned owned) {
-    auto groups = std::make_shared<std::vector<NoteGroup>>();
-    groups->reserve(count);
-    for (size_t i = 0; i < count; ++i) groups->emplace_back(false).mainNote = owned(i);
-    return Listed(groups);
+    struct Slot {
+        NoteGroup group;
+    };
+    auto slots = std::make_shared<Slot[]>(count);
+    for (size_t i = 0; i < count; ++i) slots[i].group.mainNote = owned(i);
+    return Listed(slots, count, &Slot::group);
 }
 
 }  // namespace
+
+GroupNotes& GroupNotes::operator=(const GroupNotes& other) {
+    // A copy owns its span: it may outlive the block the other one points into.
+    if (this != &other) {
+        if (other.span_) {
+            *this = NoteSpan(*other.span_);
+        } else {
+            reset();
+        }
+    }
+    return *this;
+}
+
+GroupNotes& GroupNotes::operator=(GroupNotes&& other) noexcept {
+    if (this != &other) {
+        reset();
+        span_ = other.span_;
+        owned_ = other.owned_;
+        other.Forget();
+    }
+    return *this;
+}
+
+GroupNotes& GroupNotes::operator=(NoteSpan span) {
+    if (owned_) {
+        *span_ = std::move(span);
+    } else {
+        span_ = new NoteSpan(std::move(span));
+        owned_ = true;
+    }
+    return *this;
+}
+
+NoteSpan& GroupNotes::emplace() {
+    *this = NoteSpan();
+    return *span_;
+}
+
+GroupNotes GroupNotes::Borrowed(NoteSpan* span) {
+    GroupNotes notes;
+    notes.span_ = span;
+    return notes;
+}
+
+void GroupNotes::reset() {
+    if (owned_) delete span_;
+    Forget();
+}
 
 NoteGroup::NoteGroup(bool needNewListNotes) {
     if (needNewListNotes) notes.emplace();

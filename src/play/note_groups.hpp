@@ -10,11 +10,51 @@
 
 #include "play/midi_to_notes.hpp"
 
+// A group's notes, or none (with a backing track), used as an optional.
+// They are kept out of line so that a group stays small: a song's groups
+// point at spans in their own block, a group made alone owns its span.
+class GroupNotes {
+  public:
+    GroupNotes() = default;
+    GroupNotes(std::nullopt_t) {}
+    GroupNotes(const GroupNotes& other) { *this = other; }
+    GroupNotes(GroupNotes&& other) noexcept : span_(other.span_), owned_(other.owned_) { other.Forget(); }
+    GroupNotes& operator=(const GroupNotes& other);
+    GroupNotes& operator=(GroupNotes&& other) noexcept;
+    ~GroupNotes() { reset(); }
+
+    // Notes of the group's own.
+    GroupNotes& operator=(NoteSpan span);
+    GroupNotes& operator=(std::nullopt_t) {
+        reset();
+        return *this;
+    }
+    NoteSpan& emplace();
+    // Notes that outlive the group, held by whoever holds the group.
+    static GroupNotes Borrowed(NoteSpan* span);
+
+    bool has_value() const { return span_ != nullptr; }
+    explicit operator bool() const { return span_ != nullptr; }
+    const NoteSpan& operator*() const { return *span_; }
+    const NoteSpan* operator->() const { return span_; }
+    void reset();
+
+  private:
+    void Forget() {
+        span_ = nullptr;
+        owned_ = false;
+    }
+    NoteSpan* span_ = nullptr;
+    bool owned_ = false;
+};
+
 struct NoteGroup {
     float timeAppearGroup = 0.0f;        // seconds
     std::shared_ptr<NoteData> mainNote;  // sets the tile's time and length
-    std::optional<NoteSpan> notes;       // sounded on a tap; absent with a backing track
+    GroupNotes notes;                    // sounded on a tap; absent with a backing track
 
+    // As NoteGroup(false).
+    NoteGroup() = default;
     explicit NoteGroup(bool needNewListNotes);
     void AddMainNote(std::shared_ptr<NoteData> note);
     // A group that sounds nothing, sharing mainNote with the group it follows.

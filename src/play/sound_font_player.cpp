@@ -1,5 +1,6 @@
 #include "play/sound_font_player.hpp"
 
+#include <bitset>
 #include <cmath>
 #include <string>
 
@@ -36,18 +37,22 @@ void SoundFontPlayer::OnDestroy() {
 }
 
 void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
-    // Clips never change, so a pitch the last song had is not read and decoded again.
-    std::map<int, std::shared_ptr<vk::AudioClip>> last;
-    last.swap(dic_clip);
+    // A long song has many notes but few pitches: find those first.
+    std::bitset<256> pitches;
     for (const auto& group : groups) {
         if (!group || !group->notes) continue;
         for (const auto& note : *group->notes) {
-            if (!note || dic_clip.contains(note->pitch)) continue;
-            auto kept = last.find(note->pitch);
-            dic_clip.emplace(note->pitch, kept != last.end()
-                                              ? kept->second
-                                              : vk::LoadClipResource("Piano/" + std::to_string(note->pitch)));
+            if (note) pitches.set(note->pitch);
         }
+    }
+    // Clips never change, so a pitch the last song had is not read and decoded again.
+    std::map<int, std::shared_ptr<vk::AudioClip>> last;
+    last.swap(dic_clip);
+    for (int pitch = 0; pitch < 256; ++pitch) {
+        if (!pitches[static_cast<size_t>(pitch)]) continue;
+        auto kept = last.find(pitch);
+        dic_clip.emplace(pitch,
+                         kept != last.end() ? kept->second : vk::LoadClipResource("Piano/" + std::to_string(pitch)));
     }
 }
 

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/engine/log.hpp"
+#include "play/json_out.hpp"
 #include "play/midi_parser.hpp"
 #include "play/midi_to_notes.hpp"
 #include "play/note_groups.hpp"
@@ -39,5 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto groups = GroupMidiNotes(notes, tickPerTile, midi->tickDuration);
     (void)ToJson(groups).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     (void)GroupBackingTrackNotes(notes);
+
+    // The board's one-call grouping must give what the separate steps gave.
+    auto fast = GroupSongNotes(*midi, tickPerTile, true);
+    if (fast.size() != groups.size()) __builtin_trap();
+    for (size_t i = 0; i < fast.size(); ++i) {
+        const NoteGroup& a = *fast[i];
+        const NoteGroup& b = *groups[i];
+        if (a.notes->size() != b.notes->size() || a.mainNote->totalTick != b.mainNote->totalTick) __builtin_trap();
+        for (size_t k = 0; k < a.notes->size(); ++k)
+            if ((*a.notes)[k] != (*b.notes)[k]) __builtin_trap();
+    }
+    std::string text;
+    {
+        JsonOut out(text);
+        WriteJson(out, fast);
+    }
+    (void)GroupSongNotes(*midi, tickPerTile, false);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/user_data_helper.hpp"
 #include "core/x_loader.hpp"
 #include "core/x_reader.hpp"
+#include "platform/data/object_file.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/reachability.hpp"
@@ -63,6 +64,10 @@ const RemoteConfig& SongCatalogue::Config() {
     static const RemoteConfig defaults;
     if (RemoteConfigService* service = RemoteConfigService::Instance.get()) return service->remoteConfig;
     return defaults;
+}
+
+std::filesystem::path SongCatalogue::CachePathOf(const std::string& cacheName) {
+    return vk::CachePath(XLoader::ValidateFileName(cacheName));
 }
 
 std::string SongCatalogue::CacheNameOf(const std::string& songUrl) {
@@ -183,18 +188,61 @@ bool SongCatalogue::AcceptCatalogueText(const std::string& text, SongList& out, 
     return refuse("The song list holds no song");
 }
 
-void SongCatalogue::LoadWithoutDownload(const std::string& cacheName) {
-    if (XLoader::Exists(cacheName)) {
-        if (auto cached = FileHelper::LoadObjectFromLocal<SongDataCache>(cacheName);
-            cached && !cached->songs.empty()) {
-            songs.clear();
-            for (SongDataModel& s : cached->songs) {
-                Sanitize(s);
-                songs.push_back(std::make_shared<SongDataModel>(std::move(s)));
-            }
-            return;
-        }
+bool SongCatalogue::AcceptCatalogueCache(const vk::Bytes& bytes, SongList& out, std::string* why) {
+    out.clear();
+    auto refuse = [&](std::string reason) {
+        out.clear();
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    std::string error;
+    auto value = vk::DecodeObject(bytes, SongDataCache::kRecordType, &error);
+    if (!value) return refuse(error);
+    auto rows = value->find("songs");
+    if (rows == value->end() || !rows->is_array()) return refuse("no list of songs");
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        const auto& row = (*rows)[i];
+        auto id = row.is_object() ? row.find("id") : row.end();
+        if (!row.is_object() || id == row.end() || !id->is_number_integer())
+            return refuse("song " + std::to_string(i + 1) + " has no whole-number id");
     }
+    SongDataCache cache;
+    if (!vk::FromJson(*value, cache)) return refuse("not a song list");
+    for (SongDataModel& s : cache.songs) {
+        Sanitize(s);
+        out.push_back(std::make_shared<SongDataModel>(std::move(s)));
+    }
+    if (AnyPositiveId(out)) return true;
+    return refuse("The song list holds no song");
+}
+
+bool SongCatalogue::LoadCache(const std::string& cacheName) {
+    std::filesystem::path path = CachePathOf(cacheName);
+    std::error_code ec;
+    if (XLoader::ValidateFileName(cacheName).empty() || !std::filesystem::exists(path, ec)) return false;
+    std::string error;
+    auto bytes = vk::ReadFileBytes(path, &error);
+    if (!bytes) {
+        vk::Log::Error("The saved song list can not be read: " + error);
+        return false;
+    }
+    SongList list;
+    std::string why;
+    if (AcceptCatalogueCache(*bytes, list, &why)) {
+        songs = std::move(list);
+        return true;
+    }
+    // Kept for a look, and out of the way so the next start does not trip on it.
+    std::string keepError;
+    auto kept = vk::KeepAside(path, *bytes, &keepError);
+    if (kept) std::filesystem::remove(path, ec);
+    vk::Log::Error("The saved song list is refused (" + why + "); " +
+                   (kept ? "kept as " + kept->filename().string() : "could not be kept aside: " + keepError));
+    return false;
+}
+
+void SongCatalogue::LoadWithoutDownload(const std::string& cacheName) {
+    if (LoadCache(cacheName)) return;
     const vk::Bytes* embedded = XLoader::Instance ? XLoader::Instance->TryGetEmbedData(cacheName) : nullptr;
     std::string text = embedded ? std::string(embedded->begin(), embedded->end()) : songTxt;
     songs = ParsePrimary(text);
@@ -221,7 +269,8 @@ void SongCatalogue::ParseSongData(const std::string& cacheName, const std::strin
     SongDataCache cache;
     cache.songs.reserve(songs.size());
     for (const auto& s : songs) cache.songs.push_back(*s);
-    FileHelper::SaveObjectToLocal(cache, cacheName);
+    std::string error;
+    if (!vk::SaveObjectFile(CachePathOf(cacheName), cache, &error)) vk::Log::Error("Save file error: " + error);
 }
 
 void SongCatalogue::BuildTabLists() {

@@ -2,6 +2,7 @@
 // The song catalogue: loaded once at start-up from the configured address,
 // else the device's cached copy, else the built-in text; grouped into tabs
 // and queried by the song screens. The services hub derives from it.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/song_data_model.hpp"
+#include "platform/data/files.hpp"
 #include "platform/data/record.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/routine.hpp"
@@ -56,8 +58,10 @@ class SongCatalogue : public vk::Component {
     // Songs the profile has not played, in catalogue order; the whole catalogue without a profile.
     SongList GetNotPlayedSongs() const;
 
-    // The store name of the cache of a catalogue address.
+    // The store name of the cache of a catalogue address, and where that cache lies
+    // (the cache folder: no address can name one of the game's own files).
     static std::string CacheNameOf(const std::string& songUrl);
+    static std::filesystem::path CachePathOf(const std::string& cacheName);
     // The primary form (tab separated, header row); rows kept even when cells are bad.
     static SongList ParsePrimary(const std::string& text);
     // The old form into out; false with the reason in error on a bad line.
@@ -67,11 +71,16 @@ class SongCatalogue : public vk::Component {
     // and either must hold a song with an id above 0. True with its songs in out; false
     // with out empty and the reason in why.
     static bool AcceptCatalogueText(const std::string& text, SongList& out, std::string* why = nullptr);
+    // The same rule for a stored copy (an object file of SongDataCache), which we only
+    // ever write with whole-number ids: a row whose id is not one is damage.
+    static bool AcceptCatalogueCache(const vk::Bytes& bytes, SongList& out, std::string* why = nullptr);
 
   private:
     // The current remote configuration, or the coded defaults before there is one.
     static const RemoteConfig& Config();
     void LoadWithoutDownload(const std::string& cacheName);
+    // The stored copy when it passes the rule; one that fails is kept aside and removed.
+    bool LoadCache(const std::string& cacheName);
     void BuildTabLists();
     void SafeParse(const std::string& cacheName, const std::string* text);
 };

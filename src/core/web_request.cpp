@@ -95,7 +95,7 @@ std::string WebRequest::ValidateFileName(const std::string& key) {
 }
 
 std::filesystem::path WebRequest::GetLocalPath(const std::string& name) {
-    return vk::DataPath(name);
+    return vk::CachePath(name);
 }
 
 bool WebRequest::IsFileExist(const std::string& name) {
@@ -105,7 +105,7 @@ bool WebRequest::IsFileExist(const std::string& name) {
 }
 
 bool WebRequest::SaveFile(const vk::Bytes& bytes, const std::string& name) {
-    // Cache files lie directly in the data folder; a name must not reach outside it.
+    // Cache files lie directly in the cache folder; a name must not reach outside it.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos) {
         vk::Log::Error("Save file error: not a plain file name: " + name);

@@ -1,6 +1,7 @@
 #pragma once
 // Cached downloads: songs' MP3 and MIDI files and profile pictures, kept in
-// the data folder so the next request for the same key is served locally.
+// the data folder's cache folder so the next request for the same key is
+// served locally.
 //
 // Requests are routines of the service, stepped each frame on the main
 // thread. MP3 bytes are decoded on a worker thread and handed back through

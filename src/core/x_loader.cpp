@@ -47,6 +47,28 @@ bool XLoader::Exists(const std::string& name) {
     return std::filesystem::is_regular_file(vk::DataPath(clean), ec);
 }
 
+std::filesystem::path XLoader::GetCachePath(const std::string& name) {
+    return vk::CachePath(ValidateFileName(name));
+}
+
+bool XLoader::CacheExists(const std::string& name) {
+    std::string clean = ValidateFileName(name);
+    if (clean.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(vk::CachePath(clean), ec);
+}
+
+namespace {
+void SaveCached(const vk::Bytes& bytes, const std::string& name) {
+    std::string clean = XLoader::ValidateFileName(name);
+    std::string error;
+    if (clean.empty())
+        vk::Log::Error("Save file error: the file name is empty");
+    else if (!vk::WriteFileAtomic(vk::CachePath(clean), bytes, &error))
+        vk::Log::Error("Save file error: " + error);
+}
+}  // namespace
+
 void XLoader::SaveFile(const std::string& text, const std::string& name, bool encipher) {
     std::string clean = ValidateFileName(name);
     if (clean.empty()) {
@@ -112,10 +134,13 @@ const vk::Bytes* XLoader::TryGetEmbedData(const std::string& fileName) {
 }
 
 std::optional<vk::Bytes> XLoader::LoadAndCacheEmbedFile(const std::string& fileName) {
-    if (Exists(fileName))
-        if (auto bytes = LoadFile(fileName)) return bytes;
+    if (CacheExists(fileName)) {
+        std::string error;
+        if (auto bytes = vk::ReadFileBytes(GetCachePath(fileName), &error)) return bytes;
+        vk::Log::Info("-----> LoadFile error: " + error);
+    }
     if (const vk::Bytes* data = TryGetEmbedData(fileName)) {
-        SaveFile(*data, fileName);
+        SaveCached(*data, fileName);
         return *data;
     }
     return std::nullopt;
@@ -161,7 +186,7 @@ void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Err
                 if (onError) onError("Download file error: result is null!\n" + path);
                 return;
             }
-            SaveFile(bytes, fileName);
+            SaveCached(bytes, fileName);
             if (onCompleted) {
                 if constexpr (std::is_same_v<Done, TextDone>)
                     onCompleted(std::string(bytes.begin(), bytes.end()), "online");

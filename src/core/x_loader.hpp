@@ -1,7 +1,8 @@
 #pragma once
 // The keyed file store: named text and byte files in the data folder (text
 // optionally enciphered), the files built into the game, and loads by
-// download address with the store first.
+// download address with the store first. What a load saves lies in the
+// cache folder, so an address can never name one of the game's own files.
 #include <functional>
 #include <map>
 #include <optional>
@@ -33,6 +34,9 @@ public:
     static std::string ValidateFileName(const std::string& name);
     static std::filesystem::path GetLocalPath(const std::string& name);
     static bool Exists(const std::string& name);
+    // Where loads keep a file of that name: the cache folder.
+    static std::filesystem::path GetCachePath(const std::string& name);
+    static bool CacheExists(const std::string& name);
     static void SaveFile(const std::string& text, const std::string& name, bool encipher);
     static void SaveFile(const vk::Bytes& bytes, const std::string& name);
     static std::optional<vk::Bytes> LoadFile(const std::string& name);
@@ -43,7 +47,7 @@ public:
 
     // The data of the first built-in item of that exact name.
     const vk::Bytes* TryGetEmbedData(const std::string& fileName);
-    // The store file, else the built-in item (saved as the store file on the way).
+    // The cached file, else the built-in item (saved as the cached file on the way).
     std::optional<vk::Bytes> LoadAndCacheEmbedFile(const std::string& fileName);
 
     using TextDone = std::function<void(const std::string& text, const std::string& source)>;

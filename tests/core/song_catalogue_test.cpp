@@ -11,6 +11,7 @@
 #include "core/user_data_helper.hpp"
 #include "core/x_loader.hpp"
 #include "platform/data/files.hpp"
+#include "platform/data/object_file.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/reachability.hpp"
 #include "platform/services/remote_config.hpp"
@@ -86,15 +87,15 @@ class SongCatalogueTest : public vktest::EngineTest {
         return completed;
     }
     std::optional<std::vector<int>> CachedIds(const std::string& name) {
-        if (!XLoader::Exists(name)) return std::nullopt;
-        auto cache = FileHelper::LoadObjectFromLocal<SongDataCache>(name);
+        if (!std::filesystem::exists(SongCatalogue::CachePathOf(name))) return std::nullopt;
+        auto cache = vk::LoadObjectFile<SongDataCache>(SongCatalogue::CachePathOf(name));
         if (!cache) return std::vector<int>{-1};
         return Ids(cache->songs);
     }
     void WriteCache(const std::string& name, std::vector<int> ids) {
         SongDataCache cache;
         for (int id : ids) cache.songs.emplace_back(id, "Cached", "A", "free", 0, "hot", "m.mid", "");
-        ASSERT_TRUE(FileHelper::SaveObjectToLocal(cache, name));
+        ASSERT_TRUE(vk::SaveObjectFile(SongCatalogue::CachePathOf(name), cache));
     }
 
     vktest::TempDir data;
@@ -325,7 +326,8 @@ TEST_F(SongCatalogueTest, SourceTable) {
          std::nullopt},
         {"offline, no cache, no built-in: songTxt", "", std::nullopt, false, songTxt, {77}, std::nullopt},
         {"offline with cache", "", std::vector<int>{3, 4}, true, songTxt, {3, 4}, std::vector<int>{3, 4}},
-        {"offline with an empty cache", "", std::vector<int>{}, true, songTxt, {9, 14}, std::vector<int>{}},
+        // An empty copy fails the download's rule, so it is kept aside.
+        {"offline with an empty cache", "", std::vector<int>{}, true, songTxt, {9, 14}, std::nullopt},
         {"good download replaces the cache",
          "/good/songs.txt",
          std::vector<int>{3},
@@ -415,7 +417,7 @@ TEST_F(SongCatalogueTest, SourceTable) {
         EXPECT_TRUE(log.Contains("-----> Songlist: " + config->remoteConfig.songUrl));
         EXPECT_EQ(Ids(catalogue->songs), c.expect);
         EXPECT_EQ(CachedIds("songs.txt"), c.cacheAfter);
-        EXPECT_FALSE(XLoader::Exists("SONGLOCAL_KEY"));
+        EXPECT_FALSE(std::filesystem::exists(SongCatalogue::CachePathOf("SONGLOCAL_KEY")));
     }
 }
 
@@ -431,7 +433,7 @@ TEST_F(SongCatalogueTest, OldFormBuiltInTextIsReadWhenThePrimaryFormFindsNoSong)
     EXPECT_EQ(catalogue->songs[1]->tickPerTile, 96);
     EXPECT_EQ(Ids(*catalogue->GetSongDataWithLocation("mp3,hot")), (std::vector<int>{21}));
     EXPECT_EQ(catalogue->GetSongDataWithLocation("hot"), nullptr);
-    EXPECT_FALSE(XLoader::Exists("songs.txt"));
+    EXPECT_FALSE(std::filesystem::exists(SongCatalogue::CachePathOf("songs.txt")));
 }
 
 TEST_F(SongCatalogueTest, CacheFileTakesTheCleanedNameOfTheAddress) {
@@ -442,11 +444,68 @@ TEST_F(SongCatalogueTest, CacheFileTakesTheCleanedNameOfTheAddress) {
     config->remoteConfig.songUrl = http.Url("/x/list.txt?v=2&x=..");
     EXPECT_EQ(Apply(), 1);
     EXPECT_EQ(CachedIds("list.txt_v2x.."), std::vector<int>{5});
-    EXPECT_TRUE(std::filesystem::exists(data.path() / "list.txt_v2x.."));
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "cache" / "list.txt_v2x.."));
 
     config->remoteConfig.songUrl = http.Url("/x/");
     EXPECT_EQ(Apply(), 1);
     EXPECT_EQ(CachedIds("SONGLOCAL_KEY"), std::vector<int>{6});
+}
+
+TEST_F(SongCatalogueTest, AStoredCopyIsJudgedAsADownloadIsAndKeptAsideWhenRefused) {
+    auto row = [](vk::OrderedJson id) {
+        vk::OrderedJson r = vk::ToJson(SongDataModel(1, "Cached", "A", "free", 0, "hot", "m.mid", ""));
+        r["id"] = std::move(id);
+        return r;
+    };
+    auto cacheOf = [](vk::OrderedJson rows) {
+        return vk::EncodeObject(SongDataCache::kRecordType, vk::OrderedJson{{"songs", std::move(rows)}});
+    };
+    struct Case {
+        const char* name;
+        vk::Bytes bytes;
+        const char* why;
+    } cases[] = {
+        {"a row whose id is no number", cacheOf({row("abc"), row(5)}), "song 1 has no whole-number id"},
+        {"a row whose id is a fraction", cacheOf({row(5), row(2.5)}), "song 2 has no whole-number id"},
+        {"only ids of 0", cacheOf({row(0)}), "holds no song"},
+        {"not an object file", vk::Bytes{'g', 'a', 'r', 'b', 'a', 'g', 'e', '!'}, "not an object file"},
+    };
+    const std::string builtin = kHeader + Row(9, "hot") + Row(14, "piano");
+    config->remoteConfig.songUrl = "https://nowhere.invalid/songs.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directories(data.path());
+        loader->embedItems.clear();
+        Embed("songs.txt", builtin);
+        ASSERT_TRUE(vk::WriteFileAtomic(SongCatalogue::CachePathOf("songs.txt"), c.bytes));
+        log.Clear();
+        catalogue->ApplySongData(nullptr);
+        EXPECT_EQ(Ids(catalogue->songs), (std::vector<int>{9, 14}));
+        EXPECT_TRUE(log.Contains(std::string("ERROR The saved song list is refused (")));
+        EXPECT_TRUE(log.Contains(c.why)) << c.why;
+        EXPECT_FALSE(std::filesystem::exists(SongCatalogue::CachePathOf("songs.txt")));
+        EXPECT_EQ(vk::ReadFileBytes(vk::CacheDir() / "songs.txt.bad"), c.bytes);
+    }
+    // A good copy is read as before.
+    WriteCache("songs.txt", {3, 4});
+    catalogue->ApplySongData(nullptr);
+    EXPECT_EQ(Ids(catalogue->songs), (std::vector<int>{3, 4}));
+}
+
+TEST_F(SongCatalogueTest, AnAddressNamingOneOfTheGamesFilesCachesBesideIt) {
+    vktest::HttpServer http;
+    http.server.Get(R"(/x/(.+))", [&](auto&, auto& res) { Serve(res, kHeader + Row(5, "hot")); });
+    vk::Network::SetReachableOverride(true);
+    for (const char* name : {"USERDATA_PROFILE", "preferences.json", "remote_config.txt", "device_id"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(vk::WriteFileAtomic(vk::DataPath(name), std::string_view("the game's own")));
+        config->remoteConfig.songUrl = http.Url(std::string("/x/") + name);
+        EXPECT_EQ(Apply(), 1);
+        EXPECT_EQ(Ids(catalogue->songs), std::vector<int>{5});
+        EXPECT_EQ(vk::ReadFileText(vk::DataPath(name)), "the game's own");
+        EXPECT_EQ(CachedIds(name), std::vector<int>{5});
+    }
 }
 
 }  // namespace

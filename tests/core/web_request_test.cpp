@@ -229,7 +229,7 @@ TEST_F(WebRequestTest, DownloadIsCachedAfterTheCallbackAndServedFromTheFileNextT
     EXPECT_EQ(first.progress.back(), 1.0f);
     EXPECT_FALSE(first.cachedDuringCallback);
     EXPECT_TRUE(WebRequest::IsFileExist(name));
-    EXPECT_EQ(vk::ReadFileBytes(vk::DataPath(name)), mp3);
+    EXPECT_EQ(vk::ReadFileBytes(vk::CachePath(name)), mp3);
     EXPECT_EQ(Hits("/song.mp3"), 1);
 
     Outcome second;
@@ -409,18 +409,18 @@ TEST_F(WebRequestTest, DestroyedCallerGetsNoCallback) {
 TEST_F(WebRequestTest, SaveFileWritesPlainNamesOnly) {
     vk::Bytes data = {1, 2, 3};
     EXPECT_TRUE(WebRequest::SaveFile(data, "a.mid"));
-    EXPECT_EQ(vk::ReadFileBytes(vk::DataPath("a.mid")), data);
-    EXPECT_TRUE(log.Contains("INFO " + vk::DataPath("a.mid").string()));
+    EXPECT_EQ(vk::ReadFileBytes(vk::CachePath("a.mid")), data);
+    EXPECT_TRUE(log.Contains("INFO " + vk::CachePath("a.mid").string()));
 
     for (std::string bad : {"", "..", "../escape.mid", "sub/inner.mid"}) {
         log.Clear();
         EXPECT_FALSE(WebRequest::SaveFile(data, bad)) << bad;
         EXPECT_TRUE(log.Contains("Save file error: ")) << bad;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.mid"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.mid"));
 
     // A write that fails keeps nothing half-written and says why.
-    std::filesystem::create_directory(dir.path() / "busy.mp3");
+    std::filesystem::create_directories(vk::CacheDir() / "busy.mp3");
     log.Clear();
     EXPECT_FALSE(WebRequest::SaveFile(data, "busy.mp3"));
     EXPECT_TRUE(log.Contains("ERROR Save file error: "));

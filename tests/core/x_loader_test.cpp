@@ -129,24 +129,55 @@ TEST_F(XLoaderTest, CacheFirstLoadAgainstALoopbackServer) {
     Result online = load(http.Url("/files/lang.txt"));
     EXPECT_EQ(online.source, "online");
     EXPECT_EQ(online.text, "key\tEnglish\nhi\tHello\n");
-    EXPECT_TRUE(XLoader::Exists("lang.txt"));
+    EXPECT_TRUE(XLoader::CacheExists("lang.txt"));
     Result again = load(http.Url("/files/lang.txt"));
     EXPECT_EQ(again.source, "cache");
     EXPECT_EQ(hits.load(), 1);
 
     Result missing = load(http.Url("/files/missing.txt"));
     EXPECT_EQ(missing.error, "Download file error:\n" + http.Url("/files/missing.txt"));
-    EXPECT_FALSE(XLoader::Exists("missing.txt"));
+    EXPECT_FALSE(XLoader::CacheExists("missing.txt"));
 
     Result empty = load(http.Url("/files/empty.txt"));
     EXPECT_EQ(empty.error, "Download file error: result is null!\n" + http.Url("/files/empty.txt"));
-    EXPECT_FALSE(XLoader::Exists("empty.txt"));
+    EXPECT_FALSE(XLoader::CacheExists("empty.txt"));
 
     Result refused = load("http://127.0.0.1:1/files/x.txt");
     EXPECT_EQ(refused.error, "Download file error:\nhttp://127.0.0.1:1/files/x.txt");
 
     EXPECT_EQ(load(http.Url("/files/")).error, "File name is empty!");
     EXPECT_EQ(load("").error, "Path is empty!");
+}
+
+TEST_F(XLoaderTest, ALoadNeverServesNorReplacesTheGamesOwnFiles) {
+    vktest::HttpServer http;
+    http.server.Get(R"(/files/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("downloaded", "text/plain");
+    });
+    for (const char* name : {"settings.json", "USERDATA_PROFILE", "newname.txt"}) {
+        SCOPED_TRACE(name);
+        bool existed = std::string(name) != "newname.txt";
+        if (existed) {
+            ASSERT_TRUE(vk::WriteFileAtomic(vk::DataPath(name), std::string_view("own")));
+        }
+        std::string text, source;
+        XLoader::Load(
+            http.Url(std::string("/files/") + name),
+            XLoader::TextDone([&](const std::string& t, const std::string& s) {
+                text = t;
+                source = s;
+            }),
+            nullptr);
+        PumpUntil([&] { return !source.empty(); });
+        EXPECT_EQ(source, "online");
+        EXPECT_EQ(text, "downloaded");
+        EXPECT_EQ(vk::ReadFileText(XLoader::GetCachePath(name)), "downloaded");
+        if (existed) {
+            EXPECT_EQ(vk::ReadFileText(vk::DataPath(name)), "own");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(vk::DataPath(name)));
+        }
+    }
 }
 
 TEST_F(XLoaderTest, BuiltInItemIsSavedToTheStoreAndServedFromThereAfter) {
@@ -160,9 +191,9 @@ TEST_F(XLoaderTest, BuiltInItemIsSavedToTheStoreAndServedFromThereAfter) {
         }),
         nullptr);
     EXPECT_EQ(source, "cache");
-    EXPECT_TRUE(XLoader::Exists("songs.txt"));
+    EXPECT_TRUE(XLoader::CacheExists("songs.txt"));
     loader->embedItems.clear();
-    XLoader::SaveFile(std::string("cd"), "songs.txt", false);
+    ASSERT_TRUE(vk::WriteFileAtomic(XLoader::GetCachePath("songs.txt"), std::string_view("cd")));
     EXPECT_EQ(loader->LoadAndCacheEmbedFile("songs.txt"), (vk::Bytes{'c', 'd'}));
     EXPECT_EQ(loader->TryGetEmbedData("nope"), nullptr);
     // A list changed after a lookup is read afresh, never through a stale entry.

@@ -18,6 +18,7 @@
 #include "play/tile_free_revive.hpp"
 #include "play/tile_pool.hpp"
 #include "scenes/board_templates.hpp"
+#include "scenes/gameplay_scene.hpp"
 #include "scenes/ui_kit.hpp"
 #include "ui/gui_score.hpp"
 #include "ui/gui_song.hpp"
@@ -255,7 +256,9 @@ void BuildGamePlayHud(GamePlayCtrl& ctrl, TilePool& pool, vk::GameObject* tiles,
 
     auto* hud = vk::CreateObject("HUD");
     vk::RectTransform::Ensure(hud);
-    hud->AddComponent<vk::Canvas>()->sortingOrder = 10;
+    auto* hudCanvas = hud->AddComponent<vk::Canvas>();
+    hudCanvas->sortingOrder = 10;
+    hudCanvas->fitAspect = kBoardAspect;  // over the board, never over the bars beside it
     // Every touch goes through the HUD to the board below it.
     auto* through = hud->AddComponent<vk::CanvasGroup>();
     through->blocksRaycasts = false;

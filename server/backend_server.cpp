@@ -132,6 +132,26 @@ private:
 
 std::string FriendlyAddress(const httplib::Request& req) { return req.remote_addr; }
 
+// A JSON string of text already checked to be UTF-8.
+void AppendJsonString(std::string& out, const std::string& s) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
 }  // namespace
 
 const std::vector<std::int32_t>& DefaultRotation() {
@@ -218,10 +238,26 @@ struct BackendServer::Impl {
         auto dayIndex = static_cast<std::int64_t>(std::floor(static_cast<double>(now) / 86'400'000.0));
         auto n = static_cast<std::int64_t>(opt.rotation.size());
         std::int32_t song = opt.rotation[static_cast<std::size_t>(((dayIndex % n) + n) % n)];
-        OJson rows = OJson::array();
-        for (const ChallengeEntry& e : store->ChallengeList(day, opt.challengeListLimit))
-            rows.push_back(OJson{{"id", e.id}, {"name", e.name}, {"sub", e.sub}, {"score", e.score}});
-        SendJson(res, OJson{{"day", day}, {"song", song}, {"data", std::move(rows)}});
+        // The most read path: written straight out rather than through a JSON tree.
+        auto entries = store->ChallengeList(day, opt.challengeListLimit);
+        std::string body;
+        body.reserve(64 + entries.size() * 96);
+        body += "{\"day\":";
+        AppendJsonString(body, day);
+        body += ",\"song\":" + std::to_string(song) + ",\"data\":[";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const ChallengeEntry& e = entries[i];
+            body += i ? ",{\"id\":" : "{\"id\":";
+            AppendJsonString(body, e.id);
+            body += ",\"name\":";
+            AppendJsonString(body, e.name);
+            body += ",\"sub\":";
+            AppendJsonString(body, e.sub);
+            body += ",\"score\":" + std::to_string(e.score) + "}";
+        }
+        body += "]}";
+        res.status = 200;
+        res.set_content(std::move(body), "application/json; charset=utf-8");
     }
 
     void AddMe(const httplib::Request& req, httplib::Response& res) {
@@ -498,8 +534,18 @@ struct BackendServer::Impl {
     }
 };
 
+// The library listens with a backlog of 5: 64 clients connecting at once
+// would see dropped handshakes retried a second later. Listening again on the
+// bound socket raises it.
+class HttpServer final : public httplib::Server {
+public:
+    void RaiseBacklog(int n) {
+        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, n);
+    }
+};
+
 BackendServer::BackendServer(std::shared_ptr<Store> store, ServerOptions options)
-    : impl_(std::make_unique<Impl>(std::move(store), std::move(options))), http_(std::make_unique<httplib::Server>()) {
+    : impl_(std::make_unique<Impl>(std::move(store), std::move(options))), http_(std::make_unique<HttpServer>()) {
     int threads = std::max(1, impl_->opt.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(kMaxBody);
@@ -525,6 +571,7 @@ int BackendServer::Start(const std::string& host, int port) {
     if (thread_.joinable()) return port_;
     int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
     if (bound <= 0) return -1;
+    static_cast<HttpServer&>(*http_).RaiseBacklog(1024);
     host_ = host;
     port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });

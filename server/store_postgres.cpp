@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include "server/store.hpp"
 
@@ -98,8 +99,19 @@ public:
             lengths.push_back(static_cast<int>(p.value.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
-        Result r(PQexecParams(pg_, sql, static_cast<int>(values.size()), nullptr, values.data(), lengths.data(),
-                              formats.data(), binaryResult ? 1 : 0));
+        // Each statement is prepared once per connection: no parse and plan per call.
+        auto [it, fresh] = prepared_.try_emplace(sql, std::string("q").append(std::to_string(prepared_.size())));
+        if (fresh) {
+            Result made(PQprepare(pg_, it->second.c_str(), sql, static_cast<int>(values.size()), nullptr));
+            if (made.status() != PGRES_COMMAND_OK) {
+                prepared_.erase(it);
+                std::string why = PQerrorMessage(pg_);
+                while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+                throw StoreError("postgresql: " + why);
+            }
+        }
+        Result r(PQexecPrepared(pg_, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                lengths.data(), formats.data(), binaryResult ? 1 : 0));
         auto status = r.status();
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             std::string why = PQerrorMessage(pg_);
@@ -118,6 +130,7 @@ public:
 
 private:
     PGconn* pg_;
+    std::unordered_map<const char*, std::string> prepared_;
 };
 
 class PostgresStore final : public Store {

@@ -139,6 +139,9 @@ private:
 class SqliteStore final : public Store {
 public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
+        // Memory statistics take one global lock around every allocation.
+        static std::once_flag once;
+        std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
         auto c = Take();
         c->Exec("BEGIN IMMEDIATE");
         try {
@@ -171,6 +174,7 @@ public:
     }
 
     std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& e, std::int64_t nowMs) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Stmt s(*c,
                "INSERT INTO challenge_entries (day, player_id, name, sub, score, posted) VALUES (?, ?, ?, ?, ?, ?) "
@@ -202,6 +206,7 @@ public:
 
     std::optional<std::int64_t> CreateAccount(const std::string& name, const std::string& email,
                                               const std::string& hash, std::int64_t nowMs) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Stmt s(*c,
                "INSERT INTO accounts (name, email, password_hash, created) VALUES (?, ?, ?, ?) "
@@ -230,6 +235,7 @@ public:
     }
 
     void AddSession(const std::string& tokenHash, std::int64_t accountId, std::int64_t nowMs) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Stmt s(*c, "INSERT INTO sessions (token_hash, account_id, created) VALUES (?, ?, ?)");
         s.Bind(tokenHash).Bind(accountId).Bind(nowMs).Run();
@@ -244,12 +250,14 @@ public:
     }
 
     void DeleteSession(const std::string& tokenHash) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Stmt s(*c, "DELETE FROM sessions WHERE token_hash = ?");
         s.Bind(tokenHash).Run();
     }
 
     bool AddFriends(std::int64_t a, std::int64_t b) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Tx tx(*c);
         int added = 0;
@@ -274,6 +282,7 @@ public:
     }
 
     void SetPicture(std::int64_t accountId, const std::string& png) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Stmt s(*c, "UPDATE accounts SET picture = ? WHERE id = ?");
         s.BindBlob(png).Bind(accountId).Run();
@@ -298,6 +307,7 @@ public:
     }
 
     bool SaveProfile(const PlayerProfile& p, const std::vector<SongBest>& songs, bool onlyIfAbsent) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         Tx tx(*c);
         {
@@ -321,6 +331,7 @@ public:
     }
 
     void RaiseSongScore(std::int32_t songId, const SongScore& score) override {
+        std::lock_guard writing(writeMutex_);
         Lease c(*this);
         RaiseSong(*c, songId, score);
     }
@@ -421,6 +432,9 @@ private:
 
     std::string path_;
     std::mutex mutex_;
+    // One writer at a time in this process: waiting here is fair and quick,
+    // where SQLite's busy handler would sleep in steps of milliseconds.
+    std::mutex writeMutex_;
     std::vector<std::unique_ptr<Conn>> free_;
 };
 

@@ -49,11 +49,16 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         sqlite3_extended_result_codes(db_, 1);
-        // WAL: readers never wait for the writer. NORMAL keeps every
-        // committed write through a crash of the process.
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-        Exec("PRAGMA foreign_keys=ON");
+        try {
+            // WAL: readers never wait for the writer. NORMAL keeps every
+            // committed write through a crash of the process.
+            Exec("PRAGMA journal_mode=WAL");
+            Exec("PRAGMA synchronous=NORMAL");
+            Exec("PRAGMA foreign_keys=ON");
+        } catch (...) {
+            sqlite3_close(db_);  // not a database: no destructor runs for a throwing constructor
+            throw;
+        }
     }
     ~Conn() {
         for (auto& [sql, st] : cache_) sqlite3_finalize(st);

@@ -23,6 +23,8 @@ TEST_P(SocialTest, RegisterLogInAndLogOut) {
     EXPECT_EQ(login.json()["id"], m["id"]);
 
     EXPECT_EQ(Get("/graph/me", token).status, 200) << "earlier sessions stay valid";
+    EXPECT_EQ(PostBody("/auth/logout", "", "text/plain").status, 401);
+    EXPECT_EQ(PostBody("/auth/logout", "", "text/plain", std::string(64, 'f')).status, 401);
     EXPECT_EQ(PostBody("/auth/logout", "", "text/plain", token).status, 200);
     EXPECT_EQ(Get("/graph/me", token).status, 401);
     EXPECT_EQ(Get("/graph/me", second).status, 200);

@@ -8,10 +8,12 @@
 #include "core/screen_transition.hpp"
 #include "core/user_data_helper.hpp"
 #include "platform/data/device.hpp"
+#include "platform/data/files.hpp"
 #include "platform/data/preferences.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/engine/log.hpp"
 #include "services/analytic_helper.hpp"
+#include "ui/confirm_popup.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
 
@@ -49,6 +51,7 @@ void GameServices::Init() {
 void GameServices::OnSongDataReady() {
     InitUserData();
     if (!PlayFirstSong()) GoHome();
+    NoticeUnwritableDataFolder();
     OnGameProfileChange.Raise();
     isReady = true;
 }
@@ -68,6 +71,18 @@ bool GameServices::PlayFirstSong() {
     vk::Preferences::Instance().SetInt(GameConstant::FIRST_TIME_TUTORIAL, 1);
     vk::Preferences::Instance().Save();
     return true;
+}
+
+void GameServices::NoticeUnwritableDataFolder() {
+    static bool noticed = false;
+    if (noticed || vk::DataDirWritable()) return;
+    PopupController* popups = PopupController::Instance.get();
+    if (!popups) return;
+    noticed = true;
+    vk::Log::Warn("Nothing will be saved this run: the data folder " + vk::DataDir().string() + " cannot be written");
+    popups->Popup(PopupNames::CONFIRM,
+                  ConfirmPopupData("NOTICE", "Your progress cannot be saved: the game's data folder cannot be written.",
+                                   nullptr, false));
 }
 
 void GameServices::GoHome() {

@@ -74,6 +74,9 @@ public:
     void OnSongDataReady();
     void InitUserData();
     bool PlayFirstSong();
+    // Says once per run, over the first screen, that nothing can be saved when the
+    // data folder cannot be written; play goes on.
+    void NoticeUnwritableDataFolder();
     void GoHome();
     void UpdateInstallDays();
 

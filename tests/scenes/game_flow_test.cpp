@@ -26,7 +26,9 @@
 #include "platform/screens/screen_stack.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_kit.hpp"
+#include "support/screenshot.hpp"
 #include "support/test_support.hpp"
+#include "ui/confirm_popup.hpp"
 #include "ui/item_song.hpp"
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
@@ -174,6 +176,42 @@ TEST_F(GameFlowTest, AfterTheTutorialTheSongListStartsTapsAndKeepsAPurchase) {
         EXPECT_EQ(fourth.profile()->diamond, 15);
         EXPECT_TRUE(fourth.profile()->isSongBought(16));
     }
+}
+
+TEST_F(GameFlowTest, AnUnwritableDataFolderIsSaidOnceOnTheFirstScreenAndPlayGoesOn) {
+    // A file where the folder should be: nothing can be made or saved in it.
+    std::filesystem::path blocked = dir.path() / "not-a-folder";
+    ASSERT_TRUE(vk::WriteFileAtomic(blocked, std::string_view("x")));
+    GameRun run(blocked);
+    ASSERT_TRUE(run.WaitFor(SceneConstant::GAMEPLAY));  // the tutorial still starts
+    run.Frames(30);                                     // the box's opening animation
+
+    auto* box = vk::GameObject::Find("PopupCanvas");
+    ASSERT_NE(box, nullptr);
+    ConfirmPopup* popup = nullptr;
+    for (auto* p : box->GetComponentsInChildren<ConfirmPopup>())
+        if (p->gameObject()->activeInHierarchy()) popup = p;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->title->text, "NOTICE");
+    EXPECT_NE(popup->message->text.find("cannot be saved"), std::string::npos);
+    EXPECT_EQ(log.Count("WARN Nothing will be saved this run"), 1);
+
+    run.renderer->RenderFrame();
+    vktest::Shot shot(*run.renderer, "unwritable_data_folder_notice.png");
+    ASSERT_TRUE(shot.ok());
+    // The panel in the middle, the title's yellow and the green Ok within it.
+    EXPECT_GT(shot.Count(60, 340, 480, 620, 0x23263a), 20000);
+    EXPECT_GT(shot.Count(60, 330, 480, 420, 0xffd166, 40), 100);
+    EXPECT_GT(shot.Count(60, 520, 480, 640, 0x2bb673, 20), 1000);
+
+    // Ok closes it; the play goes on and it is not said again.
+    popup->OnConfirm_Click();
+    run.Frames(60);
+    EXPECT_FALSE(popup->gameObject()->activeInHierarchy());
+    run.hub()->NoticeUnwritableDataFolder();
+    run.Frames(30);
+    EXPECT_FALSE(popup->gameObject()->activeInHierarchy());
+    EXPECT_EQ(run.Top(), SceneConstant::GAMEPLAY);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ set -euo pipefail
 cmd=${1:-}
 state=${2:-}
 [ -n "$cmd" ] && [ -n "$state" ] || { echo "usage: $0 start|stop STATE_DIR" >&2; exit 2; }
+case $state in /*) ;; *) state=$PWD/$state ;; esac
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 run=()
 if [ "$(id -u)" -eq 0 ]; then run=(runuser -u postgres --); fi
@@ -29,6 +30,8 @@ start)
   cluster=$(mktemp -d /tmp/velkari-pg.XXXXXX)
   echo "$cluster" >"$state/cluster"
   if [ "$(id -u)" -eq 0 ]; then chown postgres "$cluster"; fi
+  # The postgres user may not be able to enter the caller's folder (e.g. under /root).
+  cd "$cluster"
   "${run[@]}" "$bin/initdb" -D "$cluster/data" -A trust -U velkari -E UTF8 --no-sync >"$state/initdb.log" 2>&1
   for _ in 1 2 3 4 5 6 7 8; do
     port=$((20000 + RANDOM % 40000))
@@ -44,6 +47,7 @@ start)
 stop)
   [ -f "$state/cluster" ] || exit 0
   cluster=$(cat "$state/cluster")
+  cd /tmp
   if [ -f "$state/url" ]; then "${run[@]}" "$bin/pg_ctl" -D "$cluster/data" -m immediate -w stop >/dev/null 2>&1 || true; fi
   rm -rf "$cluster" "$state"
   ;;

@@ -550,7 +550,9 @@ BackendServer::BackendServer(std::shared_ptr<Store> store, ServerOptions options
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(kMaxBody);
     http_->set_keep_alive_max_count(10000);
-    http_->set_keep_alive_timeout(5);
+    // A worker stays with its connection while it is kept alive: a short wait
+    // keeps idle clients from holding every worker.
+    http_->set_keep_alive_timeout(2);
     http_->set_read_timeout(10);
     http_->set_write_timeout(10);
     http_->set_tcp_nodelay(true);

@@ -33,6 +33,7 @@ bool ParseRotation(const std::string& text, std::vector<std::int32_t>& out);
 struct ServerOptions {
     std::vector<std::int32_t> rotation = DefaultRotation();
     std::shared_ptr<WallClock> clock = std::make_shared<SystemWallClock>();
+    // Connections served at once; each keeps its worker while it stays open.
     int threads = 8;
     // "addme" per address: a bucket of `addmeBurst` posts refilled at this rate.
     double addmePerSecond = 2;

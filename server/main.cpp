@@ -23,7 +23,7 @@ const char* kUsage =
     "  --database  sqlite:PATH (default sqlite:velkari-server.sqlite) or postgresql://...\n"
     "  --log       also write the log to FILE\n"
     "  --rotation  catalogue ids of the daily challenge songs, one per day in turn\n"
-    "  --threads   requests served at once (default 64)\n"
+    "  --threads   connections served at once (default 64)\n"
     "  --addme-rate  score posts per second allowed to one address (default 2, bursts of 20)\n";
 
 int Fail(const std::string& why) {

@@ -51,7 +51,8 @@ std::string EmbeddedUrl(Host& h) {
         return {};
     }
     server::ServerOptions options;
-    options.threads = 4;
+    // The game may fetch many pictures at once, one connection each.
+    options.threads = 32;
     if (!h.rotation.empty()) options.rotation = h.rotation;
     auto s = std::make_unique<server::BackendServer>(store, options);
     if (s->Start("127.0.0.1", 0) < 0) {

@@ -70,12 +70,16 @@ TEST_F(XLoaderTest, EncipheredTextRoundTripsAndGarbageGivesEmptyText) {
 }
 
 TEST_F(XLoaderTest, MissingFilesAndEmptyNamesAreLoggedNotThrown) {
+    // The data folder sits one level down, so its parent is ours to check, not the shared temp folder.
+    vktest::TempDir outer;
+    std::filesystem::create_directory(outer.path() / "data");
+    vk::SetDataDir(outer.path() / "data");
     EXPECT_FALSE(XLoader::LoadFile("nothing.bin"));
     EXPECT_TRUE(log.Contains("-----> LoadFile error: "));
     XLoader::SaveFile(std::string("x"), "..", false);
     EXPECT_TRUE(log.Contains("Save file error: "));
     EXPECT_FALSE(XLoader::Exists(".."));
-    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(outer.path() / "x"));
 }
 
 TEST_F(XLoaderTest, CipherKeyComesFromSettingsAndIsNeverLogged) {

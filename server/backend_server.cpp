@@ -24,7 +24,7 @@ namespace {
 using Json = nlohmann::json;
 using OJson = nlohmann::ordered_json;
 
-constexpr std::size_t kMaxBody = 256 * 1024;        // any request
+constexpr std::size_t kMaxBody = 256 * 1024;         // any request
 constexpr std::size_t kMaxAddmeBody = 64 * 1024;     // a score post
 constexpr std::size_t kMaxProfileText = 192 * 1024;  // "user_data_raw"
 constexpr std::size_t kMaxParams = 32;
@@ -52,12 +52,14 @@ int Depth(const Json& j) {
 
 void SendJson(httplib::Response& res, const OJson& body, int status = 200) {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
 // An optional integer field: absent gives fallback; another type or a value
 // outside [lo, hi] is refused.
-std::int64_t IntField(const Json& obj, const char* key, std::int64_t lo, std::int64_t hi, std::int64_t fallback) {
+std::int64_t IntField(const Json& obj, const char* key, std::int64_t lo, std::int64_t hi,
+                      std::int64_t fallback) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return fallback;
     if (!it->is_number_integer()) throw Refusal{400, std::string(key) + " must be an integer"};
@@ -95,7 +97,7 @@ Json ParseObject(std::string_view text, int maxDepth, const char* what) {
 
 // Per-address token buckets.
 class RateLimiter {
-public:
+  public:
     RateLimiter(double perSecond, int burst) : rate_(perSecond), burst_(burst) {}
     bool Allow(const std::string& address, std::int64_t nowMs) {
         std::lock_guard lock(mutex_);
@@ -112,7 +114,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Bucket {
         double tokens;
         std::int64_t lastMs;
@@ -130,7 +132,9 @@ private:
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
-std::string FriendlyAddress(const httplib::Request& req) { return req.remote_addr; }
+std::string FriendlyAddress(const httplib::Request& req) {
+    return req.remote_addr;
+}
 
 // A JSON string of text already checked to be UTF-8.
 void AppendJsonString(std::string& out, const std::string& s) {
@@ -164,8 +168,8 @@ std::string DayName(std::int64_t unixMillis) {
     auto day = floor<days>(sys_time<milliseconds>(milliseconds(unixMillis)));
     year_month_day ymd{day};
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return buf;
 }
 
@@ -217,8 +221,8 @@ struct BackendServer::Impl {
             try {
                 (this->*m)(req, res);
             } catch (const Refusal& r) {
-                Log::Warn("refused " + req.method + " " + LogQuote(req.path) + " from " + FriendlyAddress(req) +
-                          ": " + std::to_string(r.status) + " " + r.reason);
+                Log::Warn("refused " + req.method + " " + LogQuote(req.path) + " from " +
+                          FriendlyAddress(req) + ": " + std::to_string(r.status) + " " + r.reason);
                 SendJson(res, OJson{{"result_code", -1}, {"extra", r.reason}}, r.status);
             } catch (const StoreError& e) {
                 Log::Error(std::string("database: ") + e.what());
@@ -325,7 +329,8 @@ struct BackendServer::Impl {
             Json row = ParseObject(it->get_ref<const std::string&>(), 1, "profile");
             SongScore s;
             s.facebookId = TextField(row, "facebook_id", kMaxId);
-            if (s.facebookId != std::to_string(me.id)) throw Refusal{403, "profile belongs to another account"};
+            if (s.facebookId != std::to_string(me.id))
+                throw Refusal{403, "profile belongs to another account"};
             s.facebookName = TextField(row, "facebook_name", kMaxName);
             s.exp = IntField(row, "exp", 0, INT64_MAX, 0);
             s.score = static_cast<std::int32_t>(IntField(row, "score", 0, kMaxScore, 0));
@@ -333,7 +338,8 @@ struct BackendServer::Impl {
         } else if (name == "Login" || name == "UpdateUserData") {
             Account me = RequireAccount(req);
             auto [profile, songs, data] = ReadProfile(params);
-            if (profile.facebookId != std::to_string(me.id)) throw Refusal{403, "profile belongs to another account"};
+            if (profile.facebookId != std::to_string(me.id))
+                throw Refusal{403, "profile belongs to another account"};
             if (name == "UpdateUserData") {
                 store->SaveProfile(profile, songs, false);
             } else if (store->SaveProfile(profile, songs, true)) {
@@ -342,7 +348,8 @@ struct BackendServer::Impl {
             } else {
                 auto stored = store->Profile(profile.facebookId);
                 auto copy = stored ? ParseOrderedJsonValue(stored->data) : std::nullopt;
-                if (!copy) throw StoreError("stored profile of " + LogQuote(profile.facebookId) + " is unreadable");
+                if (!copy)
+                    throw StoreError("stored profile of " + LogQuote(profile.facebookId) + " is unreadable");
                 out["result_code"] = 2;
                 out["data"] = std::move(*copy);
             }
@@ -374,7 +381,8 @@ struct BackendServer::Impl {
         std::vector<SongBest> songs;
         std::int64_t crowns = 0, stars = 0;
         if (auto s = plain.find("song_data"); s != plain.end() && !s->is_null()) {
-            if (!s->is_array() || s->size() > kMaxSongs) throw Refusal{400, "song_data must be a list of songs"};
+            if (!s->is_array() || s->size() > kMaxSongs)
+                throw Refusal{400, "song_data must be a list of songs"};
             for (const Json& row : *s) {
                 if (!row.is_object()) throw Refusal{400, "song_data must be a list of songs"};
                 auto id = static_cast<std::int32_t>(IntField(row, "id", INT32_MIN, INT32_MAX, 0));
@@ -437,7 +445,8 @@ struct BackendServer::Impl {
         if (Utf8Length(password) < 8 || password.size() > 1024 || !IsValidUtf8(password))
             throw Refusal{400, "password must be 8 to 1024 bytes of text"};
         std::string email = TextField(body, "email", kMaxEmail);
-        if (!email.empty() && email.find('@') == std::string::npos) throw Refusal{400, "email is not an address"};
+        if (!email.empty() && email.find('@') == std::string::npos)
+            throw Refusal{400, "email is not an address"};
         std::string hash = HashPassword(password);
         if (hash.empty()) throw std::runtime_error("password hashing ran out of memory");
         auto id = store->CreateAccount(name, email, hash, Now());
@@ -466,7 +475,8 @@ struct BackendServer::Impl {
 
     void UploadPicture(const httplib::Request& req, httplib::Response& res) {
         Account me = RequireAccount(req);
-        if (!LooksLikePng(req.body, kMaxPictureSide)) throw Refusal{400, "picture must be a PNG of at most 512x512"};
+        if (!LooksLikePng(req.body, kMaxPictureSide))
+            throw Refusal{400, "picture must be a PNG of at most 512x512"};
         store->SetPicture(me.id, req.body);
         SendJson(res, OJson{{"result", "ok"}});
     }
@@ -503,7 +513,9 @@ struct BackendServer::Impl {
             limit = static_cast<int>(std::min<std::int64_t>(*v, kFriendsLimit));
         }
         auto fields = Fields(req);
-        auto wants = [&](const char* f) { return std::find(fields.begin(), fields.end(), f) != fields.end(); };
+        auto wants = [&](const char* f) {
+            return std::find(fields.begin(), fields.end(), f) != fields.end();
+        };
         OJson rows = OJson::array();
         // A friend's e-mail address is theirs: only id and name are shown.
         for (const Account& a : store->Friends(me.id, limit)) {
@@ -538,14 +550,15 @@ struct BackendServer::Impl {
 // would see dropped handshakes retried a second later. Listening again on the
 // bound socket raises it.
 class HttpServer final : public httplib::Server {
-public:
+  public:
     void RaiseBacklog(int n) {
         if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, n);
     }
 };
 
 BackendServer::BackendServer(std::shared_ptr<Store> store, ServerOptions options)
-    : impl_(std::make_unique<Impl>(std::move(store), std::move(options))), http_(std::make_unique<HttpServer>()) {
+    : impl_(std::make_unique<Impl>(std::move(store), std::move(options))),
+      http_(std::make_unique<HttpServer>()) {
     int threads = std::max(1, impl_->opt.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(kMaxBody);
@@ -556,7 +569,8 @@ BackendServer::BackendServer(std::shared_ptr<Store> store, ServerOptions options
     http_->set_read_timeout(10);
     http_->set_write_timeout(10);
     http_->set_tcp_nodelay(true);
-    http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    http_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                     httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         // Bodies over the limits are a bad request like any other malformed one.
         if (res.status == 413) res.status = 400;
@@ -567,7 +581,9 @@ BackendServer::BackendServer(std::shared_ptr<Store> store, ServerOptions options
     impl_->Route(*http_);
 }
 
-BackendServer::~BackendServer() { Stop(); }
+BackendServer::~BackendServer() {
+    Stop();
+}
 
 int BackendServer::Start(const std::string& host, int port) {
     if (thread_.joinable()) return port_;
@@ -578,7 +594,8 @@ int BackendServer::Start(const std::string& host, int port) {
     port_ = bound;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // listen_after_bind marks the server running before its accept loop; wait for that, bounded.
-    for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
 }
 
@@ -588,6 +605,8 @@ void BackendServer::Stop() {
     thread_.join();
 }
 
-std::string BackendServer::Url() const { return "http://" + host_ + ":" + std::to_string(port_) + "/"; }
+std::string BackendServer::Url() const {
+    return "http://" + host_ + ":" + std::to_string(port_) + "/";
+}
 
 }  // namespace vk::server

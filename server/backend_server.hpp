@@ -42,7 +42,7 @@ struct ServerOptions {
 };
 
 class BackendServer {
-public:
+  public:
     BackendServer(std::shared_ptr<Store> store, ServerOptions options);
     ~BackendServer();
     BackendServer(const BackendServer&) = delete;
@@ -57,7 +57,7 @@ public:
     // "http://HOST:PORT/"
     std::string Url() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<httplib::Server> http_;

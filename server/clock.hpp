@@ -8,7 +8,7 @@
 namespace vk::server {
 
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     // Milliseconds since 1970-01-01 UTC.
     virtual std::int64_t NowMillis() = 0;
@@ -16,7 +16,7 @@ public:
 };
 
 class SystemWallClock final : public WallClock {
-public:
+  public:
     std::int64_t NowMillis() override {
         using namespace std::chrono;
         return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -24,13 +24,13 @@ public:
 };
 
 class ManualWallClock final : public WallClock {
-public:
+  public:
     explicit ManualWallClock(std::int64_t millis = 0) : now_(millis) {}
     std::int64_t NowMillis() override { return now_.load(); }
     void Set(std::int64_t millis) { now_ = millis; }
     void AdvanceMillis(std::int64_t millis) { now_ += millis; }
 
-private:
+  private:
     std::atomic<std::int64_t> now_;
 };
 

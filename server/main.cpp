@@ -35,7 +35,8 @@ int Friends(vk::server::Store& store, const std::string& a, const std::string& b
     auto first = store.AccountByName(a), second = store.AccountByName(b);
     for (auto [account, name] : {std::pair{&first, &a}, std::pair{&second, &b}}) {
         if (!*account) {
-            std::fprintf(stderr, "velkari-server: no account named %s\n", vk::server::LogQuote(*name).c_str());
+            std::fprintf(stderr, "velkari-server: no account named %s\n",
+                         vk::server::LogQuote(*name).c_str());
             return 1;
         }
     }
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
             auto n = value(v) ? vk::server::ParseInt64(v) : std::nullopt;
             if (!n || *n < 1) return Fail("--addme-rate needs a positive number");
             options.addmePerSecond = static_cast<double>(*n);
-            options.addmeBurst = static_cast<int>(std::max<std::int64_t>(20, std::min<std::int64_t>(*n, 1'000'000)));
+            options.addmeBurst =
+                static_cast<int>(std::max<std::int64_t>(20, std::min<std::int64_t>(*n, 1'000'000)));
         } else if (arg.rfind("--", 0) == 0) {
             return Fail("unknown flag " + arg);
         } else {

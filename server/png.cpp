@@ -94,7 +94,8 @@ std::string AvatarPng(std::string_view name, int size) {
     float f = hue - static_cast<float>(sector);
     auto level = [](float v) { return static_cast<std::uint8_t>(70 + v * 150); };
     std::uint8_t lo = level(0), hi = level(1), up = level(f), down = level(1 - f);
-    std::uint8_t rgb[6][3] = {{hi, up, lo}, {down, hi, lo}, {lo, hi, up}, {lo, down, hi}, {up, lo, hi}, {hi, lo, down}};
+    std::uint8_t rgb[6][3] = {{hi, up, lo},   {down, hi, lo}, {lo, hi, up},
+                              {lo, down, hi}, {up, lo, hi},   {hi, lo, down}};
     const std::uint8_t* fg = rgb[sector % 6];
     const std::uint8_t bg[3] = {238, 238, 242};
     std::uint32_t bits = h >> 9 ^ Fnv1a(std::string(name) + "#");
@@ -105,7 +106,9 @@ std::string AvatarPng(std::string_view name, int size) {
             int col = cx < 3 ? cx : 4 - cx;  // mirrored left to right
             bool on = (bits >> (cy * 3 + col)) & 1;
             const std::uint8_t* c = on ? fg : bg;
-            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4];
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                   static_cast<std::size_t>(x)) *
+                                  4];
             p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
         }
     }
@@ -118,7 +121,8 @@ bool LooksLikePng(std::string_view bytes, int maxSide) {
     std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 12, 17);
     if (Get32(bytes, 29) != crc) return false;
     std::uint32_t w = Get32(bytes, 16), h = Get32(bytes, 20);
-    if (w == 0 || h == 0 || w > static_cast<std::uint32_t>(maxSide) || h > static_cast<std::uint32_t>(maxSide))
+    if (w == 0 || h == 0 || w > static_cast<std::uint32_t>(maxSide) ||
+        h > static_cast<std::uint32_t>(maxSide))
         return false;
     return bytes.substr(bytes.size() - 8, 4) == "IEND";
 }

@@ -19,7 +19,9 @@ struct Slot {
 };
 }  // namespace
 
-bool InitSecrets() { return sodium_init() >= 0; }
+bool InitSecrets() {
+    return sodium_init() >= 0;
+}
 
 std::string HashPassword(std::string_view password) {
     Slot slot;
@@ -44,8 +46,8 @@ std::string NewSessionToken() {
 
 std::string TokenDigest(std::string_view token) {
     unsigned char digest[32];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
-                       nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
     return ToHex(digest, sizeof digest);
 }
 

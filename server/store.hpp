@@ -49,19 +49,21 @@ struct SongBest {
 };
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
     virtual int SchemaVersion() = 0;
 
     // Keeps the better of the stored and the new score for (day, id); a better
     // score also takes the entry's name and motto. Returns the score kept.
-    virtual std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& entry, std::int64_t nowMs) = 0;
+    virtual std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& entry,
+                                           std::int64_t nowMs) = 0;
     // Best first; equal scores in the order they were reached.
     virtual std::vector<ChallengeEntry> ChallengeList(const std::string& day, int limit) = 0;
 
     // Nothing when the name is taken.
     virtual std::optional<std::int64_t> CreateAccount(const std::string& name, const std::string& email,
-                                                      const std::string& passwordHash, std::int64_t nowMs) = 0;
+                                                      const std::string& passwordHash,
+                                                      std::int64_t nowMs) = 0;
     virtual std::optional<Account> AccountByName(const std::string& name) = 0;
     virtual std::optional<Account> AccountById(std::int64_t id) = 0;
     virtual void AddSession(const std::string& tokenHash, std::int64_t accountId, std::int64_t nowMs) = 0;
@@ -77,7 +79,8 @@ public:
     // Writes the profile and raises the player's best song scores, in one
     // transaction. With onlyIfAbsent an existing profile stays and nothing is
     // written. Returns whether it was written.
-    virtual bool SaveProfile(const PlayerProfile& profile, const std::vector<SongBest>& songs, bool onlyIfAbsent) = 0;
+    virtual bool SaveProfile(const PlayerProfile& profile, const std::vector<SongBest>& songs,
+                             bool onlyIfAbsent) = 0;
     virtual void RaiseSongScore(std::int32_t songId, const SongScore& score) = 0;
     // Most crowns first, then the highest ranking figure.
     virtual std::vector<PlayerProfile> GlobalRanking(int skip, int limit) = 0;

@@ -36,7 +36,7 @@ CREATE INDEX IF NOT EXISTS song_scores_by_score ON song_scores (song_id, score D
 
 // A query's result, freed with it.
 class Result {
-public:
+  public:
     explicit Result(PGresult* r) : r_(r) {}
     ~Result() { PQclear(r_); }
     Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
@@ -53,7 +53,7 @@ public:
         return n && *n ? std::atol(n) : 0;
     }
 
-private:
+  private:
     PGresult* r_;
 };
 
@@ -73,7 +73,7 @@ struct Param {
 };
 
 class Conn {
-public:
+  public:
     explicit Conn(const std::string& url) : pg_(PQconnectdb(url.c_str())) {
         if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
             std::string why = pg_ ? PQerrorMessage(pg_) : "out of memory";
@@ -83,7 +83,8 @@ public:
             throw StoreError("postgresql: " + why);
         }
         // "already exists, skipping" and the like are not worth a line.
-        PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            pg_, [](void*, const char*) {}, nullptr);
     }
     ~Conn() { PQfinish(pg_); }
     Conn(const Conn&) = delete;
@@ -100,7 +101,8 @@ public:
             formats.push_back(p.binary ? 1 : 0);
         }
         // Each statement is prepared once per connection: no parse and plan per call.
-        auto [it, fresh] = prepared_.try_emplace(sql, std::string("q").append(std::to_string(prepared_.size())));
+        auto [it, fresh] =
+            prepared_.try_emplace(sql, std::string("q").append(std::to_string(prepared_.size())));
         if (fresh) {
             Result made(PQprepare(pg_, it->second.c_str(), sql, static_cast<int>(values.size()), nullptr));
             if (made.status() != PGRES_COMMAND_OK) {
@@ -128,13 +130,13 @@ public:
             throw StoreError(std::string("postgresql: ") + PQerrorMessage(pg_));
     }
 
-private:
+  private:
     PGconn* pg_;
     std::unordered_map<const char*, std::string> prepared_;
 };
 
 class PostgresStore final : public Store {
-public:
+  public:
     explicit PostgresStore(std::string url) : url_(std::move(url)) {
         Lease c(*this);
         Tx tx(*c);
@@ -145,8 +147,8 @@ public:
         if (r.rows() > 0) {
             std::int64_t version = r.Int(0, 0);
             if (version > kSchemaVersion)
-                throw StoreError("database schema " + std::to_string(version) + " is newer than this server's (" +
-                                 std::to_string(kSchemaVersion) + ")");
+                throw StoreError("database schema " + std::to_string(version) +
+                                 " is newer than this server's (" + std::to_string(kSchemaVersion) + ")");
         } else {
             c->ExecScript(kSchema);
             c->Exec("INSERT INTO meta (key, value) VALUES ('schema_version', $1)",
@@ -161,16 +163,19 @@ public:
         return r.rows() ? static_cast<int>(r.Int(0, 0)) : 0;
     }
 
-    std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& e, std::int64_t nowMs) override {
+    std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& e,
+                                   std::int64_t nowMs) override {
         Lease c(*this);
         auto r = c->Exec(
-            "INSERT INTO challenge_entries (day, player_id, name, sub, score, posted) VALUES ($1, $2, $3, $4, $5, $6) "
+            "INSERT INTO challenge_entries (day, player_id, name, sub, score, posted) VALUES ($1, $2, $3, "
+            "$4, $5, $6) "
             "ON CONFLICT (day, player_id) DO UPDATE SET name = excluded.name, sub = excluded.sub, "
             "score = excluded.score, posted = excluded.posted WHERE excluded.score > challenge_entries.score "
             "RETURNING score",
             {day, e.id, e.name, e.sub, e.score, nowMs});
         if (r.rows() > 0) return static_cast<std::int32_t>(r.Int(0, 0));
-        auto q = c->Exec("SELECT score FROM challenge_entries WHERE day = $1 AND player_id = $2", {day, e.id});
+        auto q =
+            c->Exec("SELECT score FROM challenge_entries WHERE day = $1 AND player_id = $2", {day, e.id});
         return q.rows() ? static_cast<std::int32_t>(q.Int(0, 0)) : e.score;
     }
 
@@ -231,7 +236,8 @@ public:
 
     bool AddFriends(std::int64_t a, std::int64_t b) override {
         Lease c(*this);
-        auto r = c->Exec("INSERT INTO friends (a, b) VALUES ($1, $2), ($2, $1) ON CONFLICT DO NOTHING", {a, b});
+        auto r =
+            c->Exec("INSERT INTO friends (a, b) VALUES ($1, $2), ($2, $1) ON CONFLICT DO NOTHING", {a, b});
         return r.Affected() > 0;
     }
 
@@ -261,7 +267,8 @@ public:
     std::optional<PlayerProfile> Profile(const std::string& facebookId) override {
         Lease c(*this);
         auto r = c->Exec(
-            "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, is_vip, data "
+            "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, "
+            "is_vip, data "
             "FROM profiles WHERE facebook_id = $1",
             {facebookId});
         if (r.rows() == 0) return std::nullopt;
@@ -273,17 +280,22 @@ public:
         Tx tx(*c);
         const char* sql =
             onlyIfAbsent
-                ? "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, total_star, "
-                  "total_crown, is_vip, data) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO NOTHING"
-                : "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, total_star, "
-                  "total_crown, is_vip, data) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (facebook_id) "
+                ? "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, "
+                  "total_star, "
+                  "total_crown, is_vip, data) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT DO "
+                  "NOTHING"
+                : "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, "
+                  "total_star, "
+                  "total_crown, is_vip, data) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT "
+                  "(facebook_id) "
                   "DO UPDATE SET facebook_name = excluded.facebook_name, country = excluded.country, exp = "
                   "excluded.exp, total_ranking = excluded.total_ranking, total_star = excluded.total_star, "
                   "total_crown = excluded.total_crown, is_vip = excluded.is_vip, data = excluded.data";
         auto r = c->Exec(sql, {p.facebookId, p.facebookName, p.country, p.exp, p.totalRanking, p.totalStar,
                                p.totalCrown, p.isVip, p.data});
         if (r.Affected() == 0) return false;
-        for (const SongBest& b : songs) RaiseSong(*c, b.songId, {p.facebookId, p.facebookName, p.exp, b.score, p.isVip});
+        for (const SongBest& b : songs)
+            RaiseSong(*c, b.songId, {p.facebookId, p.facebookName, p.exp, b.score, p.isVip});
         tx.Commit();
         return true;
     }
@@ -323,7 +335,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::unique_ptr<Conn> Take() {
         {
             std::lock_guard lock(mutex_);

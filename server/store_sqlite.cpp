@@ -37,7 +37,7 @@ class Stmt;
 
 // One connection with its prepared statements, used by one thread at a time.
 class Conn {
-public:
+  public:
     explicit Conn(const std::string& path) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -87,14 +87,14 @@ public:
     [[noreturn]] void Fail() { throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
     sqlite3* db() { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
 
 // A bound, cached statement; reset when it goes out of scope.
 class Stmt {
-public:
+  public:
     Stmt(Conn& c, const char* sql) : c_(c), st_(c.Prepare(sql)) {}
     ~Stmt() {
         sqlite3_reset(st_);
@@ -132,7 +132,7 @@ public:
     bool IsNull(int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
     int Changes() { return sqlite3_changes(c_.db()); }
 
-private:
+  private:
     void Check(int rc) {
         if (rc != SQLITE_OK) c_.Fail();
     }
@@ -142,7 +142,7 @@ private:
 };
 
 class SqliteStore final : public Store {
-public:
+  public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
         // Memory statistics take one global lock around every allocation.
         static std::once_flag once;
@@ -157,8 +157,8 @@ public:
                 if (s.Step()) version = std::stoll(s.Text(0));
             }
             if (version && *version > kSchemaVersion)
-                throw StoreError("database schema " + std::to_string(*version) + " is newer than this server's (" +
-                                 std::to_string(kSchemaVersion) + ")");
+                throw StoreError("database schema " + std::to_string(*version) +
+                                 " is newer than this server's (" + std::to_string(kSchemaVersion) + ")");
             if (!version) {
                 c->Exec(kSchema);
                 Stmt s(*c, "INSERT INTO meta (key, value) VALUES ('schema_version', ?)");
@@ -178,14 +178,17 @@ public:
         return s.Step() ? std::stoi(s.Text(0)) : 0;
     }
 
-    std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& e, std::int64_t nowMs) override {
+    std::int32_t AddChallengeEntry(const std::string& day, const ChallengeEntry& e,
+                                   std::int64_t nowMs) override {
         std::lock_guard writing(writeMutex_);
         Lease c(*this);
-        Stmt s(*c,
-               "INSERT INTO challenge_entries (day, player_id, name, sub, score, posted) VALUES (?, ?, ?, ?, ?, ?) "
-               "ON CONFLICT (day, player_id) DO UPDATE SET name = excluded.name, sub = excluded.sub, "
-               "score = excluded.score, posted = excluded.posted WHERE excluded.score > challenge_entries.score "
-               "RETURNING score");
+        Stmt s(
+            *c,
+            "INSERT INTO challenge_entries (day, player_id, name, sub, score, posted) VALUES (?, ?, ?, ?, ?, "
+            "?) "
+            "ON CONFLICT (day, player_id) DO UPDATE SET name = excluded.name, sub = excluded.sub, "
+            "score = excluded.score, posted = excluded.posted WHERE excluded.score > challenge_entries.score "
+            "RETURNING score");
         s.Bind(day).Bind(e.id).Bind(e.name).Bind(e.sub).Bind(std::int64_t{e.score}).Bind(nowMs);
         if (s.Step()) {
             auto kept = static_cast<std::int32_t>(s.Int(0));
@@ -205,7 +208,8 @@ public:
                "ORDER BY score DESC, posted, player_id LIMIT ?");
         s.Bind(day).Bind(std::int64_t{limit});
         std::vector<ChallengeEntry> out;
-        while (s.Step()) out.push_back({s.Text(0), s.Text(1), s.Text(2), static_cast<std::int32_t>(s.Int(3))});
+        while (s.Step())
+            out.push_back({s.Text(0), s.Text(1), s.Text(2), static_cast<std::int32_t>(s.Int(3))});
         return out;
     }
 
@@ -304,7 +308,8 @@ public:
     std::optional<PlayerProfile> Profile(const std::string& facebookId) override {
         Lease c(*this);
         Stmt s(*c,
-               "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, is_vip, data "
+               "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, "
+               "is_vip, data "
                "FROM profiles WHERE facebook_id = ?");
         s.Bind(facebookId);
         if (!s.Step()) return std::nullopt;
@@ -318,19 +323,28 @@ public:
         {
             const char* sql =
                 onlyIfAbsent
-                    ? "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, total_star, "
+                    ? "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, "
+                      "total_star, "
                       "total_crown, is_vip, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"
-                    : "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, total_star, "
-                      "total_crown, is_vip, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (facebook_id) DO "
+                    : "INSERT INTO profiles (facebook_id, facebook_name, country, exp, total_ranking, "
+                      "total_star, "
+                      "total_crown, is_vip, data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT "
+                      "(facebook_id) DO "
                       "UPDATE SET facebook_name = excluded.facebook_name, country = excluded.country, exp = "
-                      "excluded.exp, total_ranking = excluded.total_ranking, total_star = excluded.total_star, "
+                      "excluded.exp, total_ranking = excluded.total_ranking, total_star = "
+                      "excluded.total_star, "
                       "total_crown = excluded.total_crown, is_vip = excluded.is_vip, data = excluded.data";
             Stmt s(*c, sql);
             s.Bind(p.facebookId).Bind(p.facebookName).Bind(p.country).Bind(p.exp).Bind(p.totalRanking);
-            s.Bind(p.totalStar).Bind(std::int64_t{p.totalCrown}).Bind(std::int64_t{p.isVip}).Bind(p.data).Run();
+            s.Bind(p.totalStar)
+                .Bind(std::int64_t{p.totalCrown})
+                .Bind(std::int64_t{p.isVip})
+                .Bind(p.data)
+                .Run();
             if (s.Changes() == 0) return false;  // the transaction rolls back, nothing was written
         }
-        for (const SongBest& b : songs) RaiseSong(*c, b.songId, {p.facebookId, p.facebookName, p.exp, b.score, p.isVip});
+        for (const SongBest& b : songs)
+            RaiseSong(*c, b.songId, {p.facebookId, p.facebookName, p.exp, b.score, p.isVip});
         tx.Commit();
         return true;
     }
@@ -343,9 +357,10 @@ public:
 
     std::vector<PlayerProfile> GlobalRanking(int skip, int limit) override {
         Lease c(*this);
-        Stmt s(*c,
-               "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, is_vip "
-               "FROM profiles ORDER BY total_crown DESC, total_ranking DESC, facebook_id LIMIT ? OFFSET ?");
+        Stmt s(
+            *c,
+            "SELECT facebook_id, facebook_name, country, exp, total_ranking, total_star, total_crown, is_vip "
+            "FROM profiles ORDER BY total_crown DESC, total_ranking DESC, facebook_id LIMIT ? OFFSET ?");
         s.Bind(std::int64_t{limit}).Bind(std::int64_t{skip});
         std::vector<PlayerProfile> out;
         while (s.Step()) out.push_back(ReadProfile(s, false));
@@ -372,7 +387,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::unique_ptr<Conn> Take() {
         {
             std::lock_guard lock(mutex_);
@@ -463,7 +478,8 @@ std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error) {
         }
         return OpenSqliteStore(path, error);
     }
-    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return OpenPostgresStore(url, error);
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
+        return OpenPostgresStore(url, error);
     error = "unknown database address (use sqlite:PATH or postgresql://...)";
     return nullptr;
 }

@@ -1,12 +1,12 @@
 #include "backend_support.hpp"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "server/secrets.hpp"
 
@@ -28,7 +28,8 @@ struct OwnCluster {
     std::filesystem::path state;
     bool started = false;
     ~OwnCluster() {
-        if (started) std::system(("'" VK_PG_SCRIPT "' stop '" + state.string() + "' >/dev/null 2>&1").c_str());
+        if (started)
+            std::system(("'" VK_PG_SCRIPT "' stop '" + state.string() + "' >/dev/null 2>&1").c_str());
     }
 };
 
@@ -41,14 +42,17 @@ std::optional<std::string> FromState(const std::filesystem::path& state, std::st
 
 }  // namespace
 
-std::string KindName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+std::string KindName(const ::testing::TestParamInfo<const char*>& info) {
+    return info.param;
+}
 
 std::optional<std::string> PostgresUrl(std::string& whyNot) {
     if (const char* s = std::getenv("VELKARI_TEST_PG_STATE"); s && *s) return FromState(s, whyNot);
     static OwnCluster own;
     static std::once_flag once;
     std::call_once(once, [] {
-        own.state = std::filesystem::temp_directory_path() / ("velkari-pg-state-" + std::to_string(::getpid()));
+        own.state =
+            std::filesystem::temp_directory_path() / ("velkari-pg-state-" + std::to_string(::getpid()));
         own.started = true;
         std::system(("'" VK_PG_SCRIPT "' start '" + own.state.string() + "' >/dev/null 2>&1").c_str());
     });
@@ -69,7 +73,8 @@ void StoreKindTest::SetUp() {
     }
     // A schema of its own per test: tests run side by side on one cluster.
     static std::atomic<int> counter{0};
-    std::string schema = std::string("t").append(std::to_string(::getpid())).append("_").append(std::to_string(counter++));
+    std::string schema =
+        std::string("t").append(std::to_string(::getpid())).append("_").append(std::to_string(counter++));
     PGconn* admin = PQconnectdb(base->c_str());
     ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
     PGresult* r = PQexec(admin, ("CREATE SCHEMA " + schema).c_str());
@@ -114,7 +119,9 @@ void ServerTest::Restart() {
     ASSERT_GT(port, 0);
 }
 
-void ServerTest::TearDown() { server.reset(); }
+void ServerTest::TearDown() {
+    server.reset();
+}
 
 namespace {
 Reply From(const httplib::Result& r) {
@@ -159,7 +166,8 @@ Reply ServerTest::Call(const std::string& function, const Json& params, const st
     return PostJson("/functions/" + function, params, token);
 }
 
-std::pair<std::string, std::string> ServerTest::Register(const std::string& name, const std::string& password) {
+std::pair<std::string, std::string> ServerTest::Register(const std::string& name,
+                                                         const std::string& password) {
     Reply r = PostJson("/auth/register", {{"name", name}, {"password", password}});
     EXPECT_EQ(r.status, 200) << r.body;
     Json j = r.json();

@@ -28,7 +28,7 @@ std::string KindName(const ::testing::TestParamInfo<const char*>& info);
 std::optional<std::string> PostgresUrl(std::string& whyNot);
 
 class StoreKindTest : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override;
     // A store at this test's address; a second call opens the same data again.
     std::unique_ptr<vk::server::Store> Open();
@@ -45,7 +45,7 @@ struct Reply {
 };
 
 class ServerTest : public StoreKindTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Restarts the server on the same data (a fresh store object).
@@ -59,7 +59,8 @@ protected:
     Reply AddMe(const std::string& data);
     Reply Call(const std::string& function, const Json& params, const std::string& token = {});
     // Creates an account; its id and a session token.
-    std::pair<std::string, std::string> Register(const std::string& name, const std::string& password = "correct horse");
+    std::pair<std::string, std::string> Register(const std::string& name,
+                                                 const std::string& password = "correct horse");
 
     virtual vk::server::ServerOptions Options();
     std::shared_ptr<vk::server::ManualWallClock> clock =

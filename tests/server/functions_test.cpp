@@ -27,7 +27,9 @@ Json Profile(const std::string& id, const std::string& name, long long exp,
                 {"total_crown", 0}};
 }
 
-Json Raw(const Json& profile) { return Json{{"user_data_raw", profile.dump()}}; }
+Json Raw(const Json& profile) {
+    return Json{{"user_data_raw", profile.dump()}};
+}
 
 TEST_P(FunctionsTest, TimeServerAnswersTheClockForAnEmptyMap) {
     for (const std::string& body : {std::string("{}"), std::string()}) {
@@ -64,7 +66,8 @@ TEST_P(FunctionsTest, BadParameterMapsGet400AndUnknownFunctions404) {
         EXPECT_EQ(r.status, c.status) << c.why << ": " << r.body;
         EXPECT_EQ(r.json()["result_code"], -1) << c.why;
     }
-    EXPECT_EQ(PostBody("/functions/GetTimeServer", std::string(300'000, ' '), "application/json").status, 400);
+    EXPECT_EQ(PostBody("/functions/GetTimeServer", std::string(300'000, ' '), "application/json").status,
+              400);
     EXPECT_EQ(PostBody("/functions/../addme", "{}", "application/json").status, 404);
 }
 
@@ -126,7 +129,8 @@ TEST_P(FunctionsTest, ProfileCallsNeedTheOwnersSessionToken) {
     }
     // Bob's profile was not replaced by any of that.
     Reply fresh = PostJson("/auth/login", {{"name", "Bob"}, {"password", "correct horse"}});
-    Json login = Call("Login", Raw(Profile(bobId, "Bob", 0)), fresh.json()["token"].get<std::string>()).json();
+    Json login =
+        Call("Login", Raw(Profile(bobId, "Bob", 0)), fresh.json()["token"].get<std::string>()).json();
     EXPECT_EQ(login["data"]["exp"], 5);
 }
 
@@ -157,7 +161,8 @@ TEST_P(FunctionsTest, ProfilesThatAreNotProfilesGet400) {
         Reply r = Call("Login", c.params, token);
         EXPECT_EQ(r.status, 400) << c.why << ": " << r.body;
     }
-    EXPECT_EQ(Call("Login", Raw(Profile(id, "Ann", 1)), token).json()["is_new"], true) << "nothing was stored";
+    EXPECT_EQ(Call("Login", Raw(Profile(id, "Ann", 1)), token).json()["is_new"], true)
+        << "nothing was stored";
 }
 
 TEST_P(FunctionsTest, GlobalRankingByCrownsThenFigureWithThePlayersPlace) {
@@ -197,7 +202,8 @@ TEST_P(FunctionsTest, GlobalRankingByCrownsThenFigureWithThePlayersPlace) {
     ASSERT_EQ(page["data"].size(), 2u);
     EXPECT_EQ(page["data"][0]["facebook_name"], "Di");
     EXPECT_EQ(page["index_me"], 5);
-    EXPECT_EQ(Call("GetGlobalRanking", {{"limit", 100000}}).json()["data"].size(), 4u) << "a large limit is capped";
+    EXPECT_EQ(Call("GetGlobalRanking", {{"limit", 100000}}).json()["data"].size(), 4u)
+        << "a large limit is capped";
 }
 
 TEST_P(FunctionsTest, SongRankingFromProfilesAndScoreUpdates) {
@@ -210,12 +216,14 @@ TEST_P(FunctionsTest, SongRankingFromProfilesAndScoreUpdates) {
     EXPECT_EQ(Call("SongScoreUpdate", {{"song_id", 7}, {"profile", entry.dump()}}, annToken).status, 403)
         << "a score only for the token's own account";
     EXPECT_EQ(Call("SongScoreUpdate", {{"song_id", 7}, {"profile", entry.dump()}}).status, 401);
-    EXPECT_EQ(Call("SongScoreUpdate", {{"song_id", 7}, {"profile", entry}}, bobToken).status, 400) << "text, not a map";
+    EXPECT_EQ(Call("SongScoreUpdate", {{"song_id", 7}, {"profile", entry}}, bobToken).status, 400)
+        << "text, not a map";
 
     Json r = Call("GetEachSongRanking", {{"song_id", 7}}).json();
     ASSERT_EQ(r["data"].size(), 2u);
-    EXPECT_EQ(r["data"][0], (Json{{"exp", 20}, {"facebook_id", bobId}, {"facebook_name", "Bob"}, {"score", 900},
-                                  {"isVip", 0}}));
+    EXPECT_EQ(
+        r["data"][0],
+        (Json{{"exp", 20}, {"facebook_id", bobId}, {"facebook_name", "Bob"}, {"score", 900}, {"isVip", 0}}));
     EXPECT_EQ(r["data"][1]["score"], 300);
     EXPECT_EQ(Call("GetEachSongRanking", {{"song_id", 8}}).json()["data"].size(), 1u);
     EXPECT_TRUE(Call("GetEachSongRanking", {{"song_id", 99}}).json()["data"].empty());

@@ -24,7 +24,7 @@ namespace {
 
 // One run of the program; killed with SIGKILL if still running at the end.
 class ServerProcess {
-public:
+  public:
     explicit ServerProcess(std::vector<std::string> args) {
         int out[2];
         if (pipe(out) != 0) return;
@@ -63,8 +63,9 @@ public:
             line += c;
         }
         auto colon = line.rfind(':');
-        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos ? std::stoi(line.substr(colon + 1))
-                                                                                  : 0;
+        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos
+                   ? std::stoi(line.substr(colon + 1))
+                   : 0;
     }
     void Signal(int sig) { kill(pid_, sig); }
     // The exit code, or 128 + the signal that ended it.
@@ -76,7 +77,7 @@ public:
     }
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     bool exited_ = false;
@@ -95,7 +96,7 @@ std::string Slurp(const std::filesystem::path& p) {
 }
 
 class ProcessTest : public StoreKindTest {
-protected:
+  protected:
     std::vector<std::string> Args(std::vector<std::string> more = {}) {
         std::vector<std::string> a{"--listen", "127.0.0.1:0", "--database", url, "--addme-rate", "1000000"};
         a.insert(a.end(), more.begin(), more.end());
@@ -110,16 +111,20 @@ TEST_P(ProcessTest, SigtermEndsCleanlyAndARestartKeepsEverything) {
         int port = server.WaitForPort();
         ASSERT_GT(port, 0);
         httplib::Client c("127.0.0.1", port);
-        ASSERT_EQ(c.Post("/addme", httplib::Params{{"data", R"({"id":"d1","name":"Ann","sub":"hi","score":77})"}})->status,
-                  200);
-        auto made = c.Post("/auth/register", R"({"name":"Ann","password":"correct horse"})", "application/json");
+        ASSERT_EQ(
+            c.Post("/addme", httplib::Params{{"data", R"({"id":"d1","name":"Ann","sub":"hi","score":77})"}})
+                ->status,
+            200);
+        auto made =
+            c.Post("/auth/register", R"({"name":"Ann","password":"correct horse"})", "application/json");
         ASSERT_EQ(made->status, 200);
         token = Json::parse(made->body)["token"];
         id = Json::parse(made->body)["id"];
         Json raw{{"user_data_raw", Json{{"facebook_id", id}, {"exp", 3}}.dump()}};
-        ASSERT_EQ(c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, raw.dump(), "application/json")
-                      ->status,
-                  200);
+        ASSERT_EQ(
+            c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, raw.dump(), "application/json")
+                ->status,
+            200);
         server.Signal(SIGTERM);
         EXPECT_EQ(server.Wait(), 0);
     }
@@ -133,7 +138,8 @@ TEST_P(ProcessTest, SigtermEndsCleanlyAndARestartKeepsEverything) {
     ASSERT_EQ(me->status, 200);
     EXPECT_EQ(Json::parse(me->body)["name"], "Ann");
     Json raw{{"user_data_raw", Json{{"facebook_id", id}}.dump()}};
-    auto login = c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, raw.dump(), "application/json");
+    auto login =
+        c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, raw.dump(), "application/json");
     EXPECT_EQ(Json::parse(login->body)["result_code"], 2);
     EXPECT_EQ(Json::parse(login->body)["data"]["exp"], 3);
 }
@@ -145,7 +151,8 @@ TEST_P(ProcessTest, FriendsCommandLinksTwoAccountsByName) {
     httplib::Client c("127.0.0.1", port);
     std::string token;
     for (const char* name : {"Ann", "Bob"}) {
-        auto r = c.Post("/auth/register", Json{{"name", name}, {"password", "correct horse"}}.dump(), "application/json");
+        auto r = c.Post("/auth/register", Json{{"name", name}, {"password", "correct horse"}}.dump(),
+                        "application/json");
         ASSERT_EQ(r->status, 200);
         if (std::string(name) == "Ann") token = Json::parse(r->body)["token"];
     }
@@ -155,7 +162,8 @@ TEST_P(ProcessTest, FriendsCommandLinksTwoAccountsByName) {
     EXPECT_EQ(RunToEnd({"--database", url, "friends", "add", "Ann", "Nobody"}), 1);
     EXPECT_EQ(RunToEnd({"--database", url, "friends", "add", "Ann", "Ann"}), 1);
     EXPECT_EQ(RunToEnd({"--database", url, "friends", "add", "Ann"}), 2);
-    Json friends = Json::parse(c.Get("/graph/me/friends?fields=id,name", {{"Authorization", "Bearer " + token}})->body);
+    Json friends =
+        Json::parse(c.Get("/graph/me/friends?fields=id,name", {{"Authorization", "Bearer " + token}})->body);
     ASSERT_EQ(friends["data"].size(), 1u);
     EXPECT_EQ(friends["data"][0]["name"], "Bob");
 }
@@ -169,14 +177,10 @@ TEST(ServerProgram, RefusesBadFlagsAndAddresses) {
         std::vector<std::string> args;
         int code;
     } cases[] = {
-        {{"--listen", "nowhere"}, 2},
-        {{"--listen", "127.0.0.1:99999"}, 2},
-        {{"--database"}, 2},
-        {{"--database", "mysql://x", "--listen", "127.0.0.1:0"}, 1},
-        {{"--rotation", "a,b"}, 2},
-        {{"--threads", "0"}, 2},
-        {{"--frobnicate"}, 2},
-        {{"--database", db, "dance"}, 2},
+        {{"--listen", "nowhere"}, 2}, {{"--listen", "127.0.0.1:99999"}, 2},
+        {{"--database"}, 2},          {{"--database", "mysql://x", "--listen", "127.0.0.1:0"}, 1},
+        {{"--rotation", "a,b"}, 2},   {{"--threads", "0"}, 2},
+        {{"--frobnicate"}, 2},        {{"--database", db, "dance"}, 2},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -191,12 +195,13 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
     auto log = dir.path() / "server.log";
     std::string token;
     {
-        ServerProcess server({"--listen", "127.0.0.1:0", "--database", "sqlite:" + (dir.path() / "x.sqlite").string(),
-                              "--log", log.string()});
+        ServerProcess server({"--listen", "127.0.0.1:0", "--database",
+                              "sqlite:" + (dir.path() / "x.sqlite").string(), "--log", log.string()});
         int port = server.WaitForPort();
         ASSERT_GT(port, 0);
         httplib::Client c("127.0.0.1", port);
-        auto made = c.Post("/auth/register", R"({"name":"Ann\u00e9","password":"hunter2hunter2"})", "application/json");
+        auto made = c.Post("/auth/register", R"({"name":"Ann\u00e9","password":"hunter2hunter2"})",
+                           "application/json");
         ASSERT_EQ(made->status, 200);
         token = Json::parse(made->body)["token"];
         c.Post("/auth/login", R"({"name":"Ann\u00e9","password":"wrong-hunter3"})", "application/json");
@@ -213,7 +218,8 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
         EXPECT_EQ(text.find(secret), std::string::npos) << "secret in the log:\n" << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line.rfind("INFO ", 0) == 0 || line.rfind("WARN ", 0) == 0 || line.rfind("ERROR ", 0) == 0)
+        EXPECT_TRUE(line.rfind("INFO ", 0) == 0 || line.rfind("WARN ", 0) == 0 ||
+                    line.rfind("ERROR ", 0) == 0)
             << "a line not written by the server: " << line;
         EXPECT_EQ(line.find("FORGED"), std::string::npos) << line;
     }
@@ -224,8 +230,8 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
 TEST(ServerProgram, SigkillLosesNoAcknowledgedPostAndLeavesTheDatabaseReadable) {
     TempDir dir;
     std::string path = (dir.path() / "crash.sqlite").string();
-    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--database", "sqlite:" + path, "--addme-rate", "1000000",
-                                  "--threads", "4"};
+    std::vector<std::string> args{"--listen",     "127.0.0.1:0", "--database", "sqlite:" + path,
+                                  "--addme-rate", "1000000",     "--threads",  "4"};
     std::mt19937 random(20261230);
     std::vector<std::pair<std::string, int>> acked;
     int unacked = 0;
@@ -276,8 +282,9 @@ TEST(ServerProgram, SigkillLosesNoAcknowledgedPostAndLeavesTheDatabaseReadable) 
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
     sqlite3_stmt* find = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM challenge_entries WHERE player_id = ?", -1, &find, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT score FROM challenge_entries WHERE player_id = ?", -1, &find, nullptr),
+        SQLITE_OK);
     int lost = 0;
     for (const auto& [id, score] : acked) {
         sqlite3_bind_text(find, 1, id.c_str(), -1, SQLITE_TRANSIENT);

@@ -81,7 +81,8 @@ TEST_P(ScoreServerTest, PostsOutsideTheBoundsAreRefusedAndStoreNothing) {
         EXPECT_EQ(r.json()["result_code"], -1) << c.why;
     }
     EXPECT_EQ(PostBody("/addme", "", "application/x-www-form-urlencoded").status, 400) << "no field";
-    EXPECT_EQ(PostBody("/addme", "data=1&data=2", "application/x-www-form-urlencoded").status, 400) << "two fields";
+    EXPECT_EQ(PostBody("/addme", "data=1&data=2", "application/x-www-form-urlencoded").status, 400)
+        << "two fields";
     EXPECT_TRUE(Get("/challengelist").json()["data"].empty());
 }
 

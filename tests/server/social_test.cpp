@@ -8,7 +8,8 @@ namespace {
 class SocialTest : public ServerTest {};
 
 TEST_P(SocialTest, RegisterLogInAndLogOut) {
-    Reply made = PostJson("/auth/register", {{"name", "Ann"}, {"password", "correct horse"}, {"email", "a@b.c"}});
+    Reply made =
+        PostJson("/auth/register", {{"name", "Ann"}, {"password", "correct horse"}, {"email", "a@b.c"}});
     ASSERT_EQ(made.status, 200) << made.body;
     Json m = made.json();
     std::string token = m["token"];
@@ -44,7 +45,10 @@ TEST_P(SocialTest, RefusedSignUpsAndLogins) {
         {"long name", "/auth/register", {{"name", std::string(33, 'b')}, {"password", "long enough"}}, 400},
         {"name with a newline", "/auth/register", {{"name", "B\nob"}, {"password", "long enough"}}, 400},
         {"password not text", "/auth/register", {{"name", "Bob"}, {"password", 12345678}}, 400},
-        {"email not an address", "/auth/register", {{"name", "Bob"}, {"password", "long enough"}, {"email", "x"}}, 400},
+        {"email not an address",
+         "/auth/register",
+         {{"name", "Bob"}, {"password", "long enough"}, {"email", "x"}},
+         400},
         {"wrong password", "/auth/login", {{"name", "Ann"}, {"password", "wrong horse"}}, 401},
         {"unknown name", "/auth/login", {{"name", "Nobody"}, {"password", "correct horse"}}, 401},
         {"no password", "/auth/login", {{"name", "Ann"}}, 400},
@@ -61,7 +65,8 @@ TEST_P(SocialTest, RefusedSignUpsAndLogins) {
 }
 
 TEST_P(SocialTest, GraphAnswersTheTokensAccountAndItsFriends) {
-    Reply made = PostJson("/auth/register", {{"name", "Ann"}, {"password", "correct horse"}, {"email", "a@b.c"}});
+    Reply made =
+        PostJson("/auth/register", {{"name", "Ann"}, {"password", "correct horse"}, {"email", "a@b.c"}});
     std::string annId = made.json()["id"], annToken = made.json()["token"];
     auto [bobId, bobToken] = Register("Bob");
     auto [cyId, cyToken] = Register("Cy");
@@ -98,7 +103,8 @@ TEST_P(SocialTest, PicturesAreGeneratedUntilOneIsUploaded) {
     ASSERT_EQ(generated.status, 200);
     EXPECT_EQ(generated.contentType, "image/png");
     EXPECT_TRUE(vk::server::LooksLikePng(generated.body, 50));
-    EXPECT_EQ(Get("/graph/" + id + "/picture?type=small").body, generated.body) << "the same picture every time";
+    EXPECT_EQ(Get("/graph/" + id + "/picture?type=small").body, generated.body)
+        << "the same picture every time";
     auto [otherId, otherToken] = Register("Bob");
     EXPECT_NE(Get("/graph/" + otherId + "/picture?type=small").body, generated.body);
     EXPECT_EQ(Get("/graph/" + id + "/picture").body, generated.body) << "small by default";

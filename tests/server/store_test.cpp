@@ -24,14 +24,15 @@ TEST_P(StoreTest, ChallengeKeepsEachPlayersBestOfTheDayInScoreOrder) {
         int score;
         int kept;
     } posts[] = {
-        {"2026-12-30", "a", "Ann", 100, 100}, {"2026-12-30", "b", "Bob", 300, 300},
+        {"2026-12-30", "a", "Ann", 100, 100},  {"2026-12-30", "b", "Bob", 300, 300},
         {"2026-12-30", "a", "Ann2", 50, 100},  // lower: the entry and its name stay
         {"2026-12-30", "c", "Cy", 300, 300},   // ties Bob, posted later
         {"2026-12-30", "a", "Ann3", 400, 400}, {"2026-12-31", "a", "Next", 1, 1},
     };
     std::int64_t t = 1000;
     for (const Post& p : posts)
-        EXPECT_EQ(store->AddChallengeEntry(p.day, ChallengeEntry{p.id, p.name, "motto", p.score}, t++), p.kept)
+        EXPECT_EQ(store->AddChallengeEntry(p.day, ChallengeEntry{p.id, p.name, "motto", p.score}, t++),
+                  p.kept)
             << p.id << " " << p.score;
     auto list = store->ChallengeList("2026-12-30", 100);
     ASSERT_EQ(list.size(), 3u);
@@ -176,7 +177,8 @@ TEST(StoreOpen, RefusesBadAddressesAndNewerSchemas) {
         // A later build's database is not touched by this one.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '99' WHERE key = 'schema_version'", nullptr, nullptr, nullptr),
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '99' WHERE key = 'schema_version'", nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
@@ -187,9 +189,7 @@ TEST(StoreOpen, RefusesBadAddressesAndNewerSchemas) {
 TEST(StoreOpen, AGarbageFileIsRefusedNotOverwritten) {
     TempDir dir;
     auto path = dir.path() / "junk.sqlite";
-    {
-        std::ofstream(path) << std::string(4096, 'j');
-    }
+    { std::ofstream(path) << std::string(4096, 'j'); }
     std::string error;
     EXPECT_FALSE(vk::server::OpenStore("sqlite:" + path.string(), error));
     EXPECT_EQ(std::filesystem::file_size(path), 4096u);

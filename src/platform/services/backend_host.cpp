@@ -68,7 +68,8 @@ std::string EmbeddedUrl(Host& h) {
 
 ServiceAddresses BackendHost::Addresses() {
     ServiceAddresses a{Configured("scoreServerUrl", "VELKARI_SCORE_SERVER_URL"),
-                       Configured("backendUrl", "VELKARI_BACKEND_URL"), Configured("socialUrl", "VELKARI_SOCIAL_URL")};
+                       Configured("backendUrl", "VELKARI_BACKEND_URL"),
+                       Configured("socialUrl", "VELKARI_SOCIAL_URL")};
     if (!a.scoreServerUrl.empty() && !a.backendUrl.empty() && !a.socialUrl.empty()) return a;
     Host& h = TheHost();
     std::lock_guard lock(h.mutex);

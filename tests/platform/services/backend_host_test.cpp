@@ -12,10 +12,11 @@
 namespace {
 
 class BackendHostTest : public ::testing::Test {
-protected:
+  protected:
     BackendHostTest() {
         vk::SetDataDir(dir.path());
-        for (const char* v : {"VELKARI_SCORE_SERVER_URL", "VELKARI_BACKEND_URL", "VELKARI_SOCIAL_URL"}) unsetenv(v);
+        for (const char* v : {"VELKARI_SCORE_SERVER_URL", "VELKARI_BACKEND_URL", "VELKARI_SOCIAL_URL"})
+            unsetenv(v);
     }
     ~BackendHostTest() override {
         vk::BackendHost::Stop();
@@ -50,7 +51,9 @@ TEST_F(BackendHostTest, WithNothingConfiguredOneEmbeddedServerAnswersAllThree) {
     EXPECT_EQ(GetFrom(a.socialUrl, "graph/me")->status, 401);
 
     // Scores posted before a stop are there after the next start.
-    ASSERT_EQ(c.Post("/addme", httplib::Params{{"data", R"({"id":"me","name":"A","sub":"","score":5})"}})->status, 200);
+    ASSERT_EQ(
+        c.Post("/addme", httplib::Params{{"data", R"({"id":"me","name":"A","sub":"","score":5})"}})->status,
+        200);
     vk::BackendHost::Stop();
     EXPECT_FALSE(vk::BackendHost::EmbeddedRunning());
     EXPECT_FALSE(GetFrom(a.scoreServerUrl, "challengelist")) << "the old port is closed";
@@ -59,8 +62,9 @@ TEST_F(BackendHostTest, WithNothingConfiguredOneEmbeddedServerAnswersAllThree) {
 }
 
 TEST_F(BackendHostTest, ConfiguredAddressesWinAndTheRestAreEmbedded) {
-    vk::WriteFileAtomic(dir.path() / "settings.json",
-                        std::string(R"({"scoreServerUrl":"http://scores.example:3000","backendUrl":"http://b/"})"));
+    vk::WriteFileAtomic(
+        dir.path() / "settings.json",
+        std::string(R"({"scoreServerUrl":"http://scores.example:3000","backendUrl":"http://b/"})"));
     setenv("VELKARI_SOCIAL_URL", "http://social.example/", 1);
     vk::ServiceAddresses all = vk::BackendHost::Addresses();
     EXPECT_EQ(all.scoreServerUrl, "http://scores.example:3000/") << "a trailing / is added";

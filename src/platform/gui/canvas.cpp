@@ -63,6 +63,12 @@ void Canvas::OnDestroy() {
 
 std::vector<Canvas*> Canvas::Roots() {
     std::vector<Canvas*> out;
+    Roots(out);
+    return out;
+}
+
+void Canvas::Roots(std::vector<Canvas*>& out) {
+    out.clear();
     for (Canvas* c : Registry()) {
         if (!c->isActiveAndEnabled()) continue;
         // A canvas inside another one is drawn as part of it.
@@ -71,11 +77,11 @@ std::vector<Canvas*> Canvas::Roots() {
         for (; p && !nested; p = p->parent()) nested = p->GetComponent<Canvas>() != nullptr;
         if (!nested) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    // Enable serials differ, so a plain sort keeps the order stable without stable_sort's buffer.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->enableSerial_ < b->enableSerial_;
     });
-    return out;
 }
 
 void Canvas::UpdateLayout() {

@@ -32,6 +32,8 @@ class Canvas : public Component {
 
     // Every enabled root canvas, lowest sorting order first (ties keep enable order).
     static std::vector<Canvas*> Roots();
+    // The same into a kept vector, for the per-frame walks.
+    static void Roots(std::vector<Canvas*>& out);
     // The window size in pixels the interface lays out for.
     static Vec2 ScreenSize();
     static void SetScreenSize(Vec2 pixels);

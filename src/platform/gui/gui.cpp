@@ -89,7 +89,10 @@ GuiLayer::~GuiLayer() {
 }
 
 void GuiLayer::UpdateLayout() {
-    for (Canvas* c : Canvas::Roots()) c->UpdateLayout();
+    // Kept between frames; nothing a canvas lays out walks the roots again.
+    thread_local std::vector<Canvas*> roots;
+    Canvas::Roots(roots);
+    for (Canvas* c : roots) c->UpdateLayout();
 }
 
 void GuiLayer::Draw(Renderer& renderer) {
@@ -98,7 +101,9 @@ void GuiLayer::Draw(Renderer& renderer) {
     st.renderer = &renderer;
     float h = Canvas::ScreenSize().y;
     st.worldToScreen = {1, 0, 0, -1, 0, h};
-    for (Canvas* c : Canvas::Roots()) {
+    thread_local std::vector<Canvas*> roots;
+    Canvas::Roots(roots);
+    for (Canvas* c : roots) {
         if (c->fitAspect <= 0) {
             DrawTree(c->gameObject(), st, false, {});
             continue;

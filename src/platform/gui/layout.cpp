@@ -83,12 +83,14 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Axis axis) {
     float inner = Get(self->size(), axis) - padStart - padEnd;
     float align = AlignFactor(childAlignment, axis);
 
-    std::vector<GameObject*> kids;
+    // Kept between calls (nothing in here arranges again): a layout pass every frame allocates nothing once warm.
+    thread_local std::vector<GameObject*> kids;
+    thread_local std::vector<ChildSize> sizes;
+    kids.clear();
+    sizes.clear();
     for (auto& ch : gameObject()->children())
         if (TakesPart(ch.get())) kids.push_back(ch.get());
     if (reverseArrangement) std::reverse(kids.begin(), kids.end());
-    std::vector<ChildSize> sizes;
-    sizes.reserve(kids.size());
     for (GameObject* k : kids) sizes.push_back(SizeOf(k, axis, control, expand));
 
     // Offsets are measured from the left edge, or down from the top edge.
@@ -131,7 +133,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Axis axis) {
     // Short of room: shrink from preferred towards min; spare room: the flexible ones grow.
     float t = totalPref > totalMin ? std::clamp((room - totalMin) / (totalPref - totalMin), 0.f, 1.f) : 1.f;
     float spare = room - totalPref;
-    std::vector<float> final(kids.size());
+    thread_local std::vector<float> final;
+    final.assign(kids.size(), 0.f);
     float used = 0;
     for (std::size_t i = 0; i < kids.size(); ++i) {
         const ChildSize& s = sizes[i];
@@ -215,7 +218,19 @@ void SyncAll(GameObject* go) {
 
 void Rebuild(GameObject* root) {
     if (!root) return;
-    std::vector<Node> local;
+    // The walk's list is kept between frames; a rebuild from inside one gets its own.
+    thread_local std::vector<Node> kept;
+    thread_local bool busy = false;
+    std::vector<Node> own;
+    std::vector<Node>& local = busy ? own : kept;
+    struct Guard {
+        bool outer;
+        ~Guard() {
+            if (outer) busy = false;
+        }
+    } guard{!busy};
+    busy = true;
+    local.clear();
     Collect(root, local);
     if (local.empty()) return;
     for (Axis a : {Axis::Horizontal, Axis::Vertical}) {

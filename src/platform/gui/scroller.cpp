@@ -231,7 +231,9 @@ void Scroller::RefreshVisible() {
         if (lo >= n) hi = lo - 1;
     }
     // Views that left the range go back to the pool first, so they can be reused at once.
-    std::vector<Ref<CellView>> keep(hi >= lo ? hi - lo + 1 : 0);
+    // The new range is built in a kept buffer and swapped in, so scrolling allocates nothing once warm.
+    std::vector<Ref<CellView>>& keep = keep_;
+    keep.assign(hi >= lo ? static_cast<std::size_t>(hi - lo + 1) : 0, Ref<CellView>());
     for (std::size_t k = 0; k < activeRefs_.size(); ++k) {
         int idx = first_ + static_cast<int>(k);
         if (idx >= lo && idx <= hi && activeRefs_[k])
@@ -249,7 +251,8 @@ void Scroller::RefreshVisible() {
         Place(v, i);
         keep[i - lo] = v;
     }
-    activeRefs_ = std::move(keep);
+    activeRefs_.swap(keep);
+    keep.clear();
     first_ = lo;
     reloading_ = false;
 }

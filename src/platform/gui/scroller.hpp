@@ -100,6 +100,7 @@ class Scroller : public Component {
     int first_ = 0;  // data index of activeViews_[0]
     mutable std::vector<CellView*> activeViews_;
     std::vector<Ref<CellView>> activeRefs_;
+    std::vector<Ref<CellView>> keep_;
     std::map<std::string, std::vector<Ref<CellView>>> recycled_;
     int created_ = 0;
     float lastPosition_ = -1;

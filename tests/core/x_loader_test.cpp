@@ -7,6 +7,7 @@
 
 #include "platform/data/files.hpp"
 #include "platform/net/http.hpp"
+#include "platform/net/loopback_server.hpp"
 #include "support/http_server.hpp"
 #include "support/test_support.hpp"
 
@@ -154,10 +155,11 @@ TEST_F(XLoaderTest, CacheFirstLoadAgainstALoopbackServer) {
 }
 
 TEST_F(XLoaderTest, ALoadNeverServesNorReplacesTheGamesOwnFiles) {
-    vktest::HttpServer http;
+    nettest::LoopbackServer http;
     http.server.Get(R"(/files/(.+))", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content("downloaded", "text/plain");
     });
+    http.Start();
     for (const char* name : {"settings.json", "USERDATA_PROFILE", "newname.txt"}) {
         SCOPED_TRACE(name);
         bool existed = std::string(name) != "newname.txt";

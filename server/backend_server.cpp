@@ -102,6 +102,7 @@ class RateLimiter {
     bool Allow(const std::string& address, std::int64_t nowMs) {
         std::lock_guard lock(mutex_);
         if (buckets_.size() > 50000) Prune(nowMs);
+        if (buckets_.size() > 100000) buckets_.clear();  // a flood of addresses: forget rather than grow
         auto [it, fresh] = buckets_.try_emplace(address, Bucket{static_cast<double>(burst_), nowMs});
         Bucket& b = it->second;
         if (!fresh) {

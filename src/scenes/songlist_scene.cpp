@@ -17,6 +17,7 @@
 #include "ui/reward_ads.hpp"
 #include "ui/interaction_effect.hpp"
 #include "ui/scroll_text.hpp"
+#include "ui/star_crown_layout.hpp"
 #include "visualstate/vs_builder.hpp"
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
@@ -86,7 +87,25 @@ void BuildRow(vk::GameObject& root) {
     infoRect->SetAnchors({0, 0}, {1, 1});
     infoRect->SetSizeDelta({0, 0});
     row->index = Label(info, "Index", "1", kBody, kMuted, vk::FontStyle::Bold);
-    Place(row->index->gameObject(), {0, 0.5f}, {100, 80}, {62, 0});
+    Place(row->index->gameObject(), {0, 0.5f}, {100, 70}, {62, 22});
+    // The best result under the number: three stars, or three crowns.
+    auto* stars = vk::CreateObject("StarBar", info);
+    Place(stars, {0, 0.5f}, {100, 30}, {62, -40});
+    auto* layout = stars->AddComponent<StarCrownLayout>();
+    auto bar = [&](const char* name, vk::SpritePtr lit) {
+        auto* go = vk::CreateObject(name, stars);
+        Stretch(go);
+        auto* state = go->AddComponent<StarCrowState>();
+        state->sActive = lit;
+        state->sInactive = vk::ProceduralArt::Ring(26, 4);
+        for (int k = 0; k < 3; ++k)
+            state->rdr.push_back(
+                Shape(go, "Icon" + std::to_string(k), lit, {28, 28}, kGold, {0.5f, 0.5f}, {(k - 1) * 31.f, 0}));
+        return state;
+    };
+    layout->starBar = bar("Stars", vk::ProceduralArt::Star(28));
+    layout->crownBar = bar("Crowns", vk::ProceduralArt::Crown(28, 28));
+    row->starLayout = layout;
     // The texts take what the buttons on the right leave, so rows fit lists of any width.
     constexpr float kButtons = 24 + 210 + 24 + 96 + 12;
     row->songName = Marquee(info, "SongName", {0, 0.5f}, {500, 64}, {0, 0}, kBody, kInk, vk::FontStyle::Bold);

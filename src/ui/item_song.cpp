@@ -14,6 +14,7 @@
 #include "services/test_tool.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/scroll_text.hpp"
+#include "ui/star_crown_layout.hpp"
 #include "visualstate/visual_state.hpp"
 
 namespace {
@@ -63,6 +64,14 @@ void ItemSongGUI::ItemSongUpdate(const std::shared_ptr<SongDataModel>& song, int
     if (lockVS && (song->typeData == "diamond" || song->typeData == "ads")) lockVS->SetState(song->typeData);
     if (groupLock) groupLock->SetActive(locked);
     if (groupUnlock) groupUnlock->SetActive(!locked);
+    if (StarCrownLayout* stars = starLayout.get()) {
+        auto* helper = UserDataHelper::instance.get();
+        const UserDataSong* played = helper && helper->user_data ? helper->user_data->GetSongPlayed(song->id) : nullptr;
+        if (played)
+            stars->ShowStar(played->star);
+        else
+            stars->HideStarBar();
+    }
     if (infoVS) infoVS->SetState(HasLocation(*song, "guitar") ? 2 : HasLocation(*song, "piano") ? 1 : 0);
 }
 

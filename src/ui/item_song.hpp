@@ -14,6 +14,7 @@ namespace vk {
 class Text;
 }  // namespace vk
 class ScrollText;
+class StarCrownLayout;
 namespace vs {
 class VisualState;
 }  // namespace vs
@@ -31,6 +32,7 @@ class ItemSongGUI : public vk::CellView {
     vk::Ref<vk::GameObject> groupLock;
     vk::Ref<vk::GameObject> groupUnlock;
     vk::Ref<vk::GameObject> groupGetFreeRevive;
+    vk::Ref<StarCrownLayout> starLayout;
     vk::Ref<vs::VisualState> lockVS;  // states named after the price kinds: "diamond", "ads"
     vk::Ref<vs::VisualState> infoVS;  // 0 plain, 1 piano song, 2 guitar song
     std::shared_ptr<SongDataModel> songData;

@@ -50,6 +50,8 @@ class MenuScreenshotTest : public MenuTest {
         Ready(std::move(songs));
         user().BuySong(4);
         user().diamond = 25;
+        user().UpdateSongPlayed(1, 120, 2, 40);
+        user().UpdateSongPlayed(4, 300, 5, 90);
     }
     void Shoot(const std::string& name) {
         renderer->RenderFrame();

@@ -14,6 +14,7 @@
 #include "ui/popup_names.hpp"
 #include "ui/scroll_text.hpp"
 #include "ui/song_lists.hpp"
+#include "ui/star_crown_layout.hpp"
 #include "ui/tab_controller.hpp"
 #include "ui/top_bar.hpp"
 #include "visualstate/visual_state.hpp"
@@ -269,6 +270,15 @@ TEST_F(SonglistTest, RowsFollowTheProfileAndThePriceKind) {
             EXPECT_EQ(row->lockVS->stateName(), c.lookOfLock);
         }
         EXPECT_EQ(row->infoVS->state(), c.info);
+        // Only the played song shows its best.
+        EXPECT_EQ(row->starLayout->gameObject()->activeSelf(), c.id == 4);
+        if (c.id == 4) {  // level 5: two crowns
+            EXPECT_TRUE(row->starLayout->crownBar->gameObject()->activeSelf());
+            EXPECT_FALSE(row->starLayout->starBar->gameObject()->activeSelf());
+            auto& icons = row->starLayout->crownBar->rdr;
+            EXPECT_EQ(icons[1]->sprite, row->starLayout->crownBar->sActive);
+            EXPECT_EQ(icons[2]->sprite, row->starLayout->crownBar->sInactive);
+        }
         // The lock's look: the price for diamonds, the video mark for an ad.
         bool ad = std::string(c.lookOfLock) == "ads";
         if (*c.lookOfLock) {

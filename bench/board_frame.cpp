@@ -1,23 +1,28 @@
 // One frame of the board during play: spawning ahead, autoplay taps with
-// their piano notes, recycling, the camera. A dense piano song (a tile every
-// 1/16 s, a pair for every short note) keeps the pool busy. Reports the heap
-// allocations per frame once the pool is warm.
+// their piano notes, recycling, the camera, and the HUD scoring every tap
+// (score, combo badge, star bar). A dense piano song (a tile every 1/16 s, a
+// pair for every short note) keeps the pool busy. Reports the heap
+// allocations per frame once the pool is warm; the drawn variant also
+// renders the frame off screen and counts the label textures it makes.
 #include <benchmark/benchmark.h>
-
-#include "support/alloc_counter.hpp"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "core/game_services.hpp"
 #include "platform/audio/audio_system.hpp"
 #include "platform/data/files.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/gui/gui.hpp"
+#include "platform/gui/text.hpp"
 #include "platform/render/display.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/sprite.hpp"
 #include "play/game_play_ctrl.hpp"
 #include "scenes/scenes.hpp"
-
+#include "support/alloc_counter.hpp"
 
 namespace {
 
@@ -60,12 +65,22 @@ std::vector<std::uint8_t> DenseSong(int notes) {
     return out;
 }
 
-void BM_BoardFrame(benchmark::State& state) {
+void RunBoard(benchmark::State& state, bool draw) {
     vk::Engine engine(std::make_unique<vk::ManualClock>());
     vk::SetDataDir(std::filesystem::temp_directory_path() / "velkari_bench_board");
     vk::Display::SetSize(540, 960);
     vk::AudioSystem::StartNull(true);
     scenes::RegisterAll();
+    // The hub holds the play's record, which the HUD writes on every tap.
+    vk::CreateObject("GameServices")->AddComponent<GameServices>();
+    engine.Step(1.0 / 60);
+    std::unique_ptr<vk::Renderer> renderer;
+    std::unique_ptr<vk::GuiLayer> gui;
+    if (draw) {
+        renderer = vk::Renderer::CreateOffscreen(540, 960);
+        vk::Sprites::InstallPass(*renderer);
+        gui = std::make_unique<vk::GuiLayer>(*renderer);
+    }
     vk::Scene* scene = engine.scenes().LoadSceneNow("GamePlay");
     for (vk::GameObject* root : scene->GetRootGameObjects())
         if (auto* overlay = root->FindChild("LoadSongFile")) overlay->SetActive(false);
@@ -73,18 +88,37 @@ void BM_BoardFrame(benchmark::State& state) {
     ctrl->autoPlay = true;
     ctrl->OnInitMidiFile(DenseSong(4000), 48, true);
     ctrl->OnGamePlayStart();
-    for (int i = 0; i < 600; ++i) engine.Step(1.0 / 60);  // warm the pool and the voices
+    auto frame = [&] {
+        engine.Step(1.0 / 60);
+        if (renderer) renderer->RenderFrame();
+    };
+    for (int i = 0; i < 600; ++i) frame();  // warm the pool, the voices and the HUD's tweens
 
     long before = vkbench::Allocations();
-    for (auto _ : state) engine.Step(1.0 / 60);
-    long allocations = vkbench::Allocations() - before;
+    long textures = vk::Text::texturesBuilt();
+    int scoreBefore = GameServices::instance->sessionData.score;
+    for (auto _ : state) frame();
+    double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(vkbench::Allocations() - before) / frames);
+    state.counters["textures_per_frame"] =
+        benchmark::Counter(static_cast<double>(vk::Text::texturesBuilt() - textures) / frames);
+    state.counters["points_per_frame"] = benchmark::Counter(
+        static_cast<double>(GameServices::instance->sessionData.score - scoreBefore) / frames);
     state.counters["tiles"] = static_cast<double>(ctrl->activeTiles.size());
     state.counters["loop_speed"] = ctrl->speedAddToLoop;
+    gui.reset();
     vk::AudioSystem::Stop();
 }
+
+void BM_BoardFrame(benchmark::State& state) {
+    RunBoard(state, false);
+}
+void BM_BoardFrameDrawn(benchmark::State& state) {
+    RunBoard(state, true);
+}
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

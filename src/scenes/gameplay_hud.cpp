@@ -185,6 +185,7 @@ GUIScore* BuildScore(vk::GameObject* hud) {
     label->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
     label->raycastTarget = false;
     label->text.assign(1, '0');
+    label->glyphCache = true;  // a new score most frames: drawn from its digits
     score->scoreTM = label;
 
     // The badge under the score; its combo rides on it.
@@ -214,6 +215,7 @@ GUIScore* BuildScore(vk::GameObject* hud) {
     combo->alignment = vk::TextAnchor::MiddleCenter;
     combo->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
     combo->raycastTarget = false;
+    combo->glyphCache = true;
     perfect->combo = combo;
     score->perfectGroup = perfect;
     return score;

@@ -40,15 +40,19 @@ void PerfectGroup::Start() {
     if (combo) combo->text.clear();
 }
 
-void PerfectGroup::Punch(vk::Tween& punch, vk::Transform& t, void (PerfectGroup::*then)()) {
+void PerfectGroup::Punch(vk::Tween& punch, vk::Transform& t, bool statusFade) {
     punch.Kill();
     t.localScale = {1, 1, 1};
     if (punch) {
         punch.Restart();
         return;
     }
-    punch =
-        vk::Tweens::PunchScale(t, kPunch, kPunchSeconds, 10, 1).OnComplete([this, then] { (this->*then)(); });
+    // Small captures: the tween copies its callback at each completion.
+    punch = vk::Tweens::PunchScale(t, kPunch, kPunchSeconds, 10, 1);
+    if (statusFade)
+        punch.OnComplete([this] { FadeOutStatus(); });
+    else
+        punch.OnComplete([this] { FadeOutCombo(); });
 }
 
 void PerfectGroup::UpdateStatus(bool isPerfect, int comboCount, bool show) {
@@ -63,7 +67,7 @@ void PerfectGroup::UpdateStatus(bool isPerfect, int comboCount, bool show) {
             SetNumber(*label, "X", comboCount);
             comboFade_.Kill();
             SetAlpha(*label, 1);
-            Punch(comboPunch_, label->transform(), &PerfectGroup::FadeOutCombo);
+            Punch(comboPunch_, label->transform(), false);
         }
     } else {
         if (visualState) visualState->SetState(0);
@@ -73,7 +77,7 @@ void PerfectGroup::UpdateStatus(bool isPerfect, int comboCount, bool show) {
         if (!group->gameObject()->activeSelf()) group->gameObject()->SetActive(true);
         statusFade_.Kill();
         group->alpha = 1;
-        Punch(statusPunch_, group->transform(), &PerfectGroup::FadeOutStatus);
+        Punch(statusPunch_, group->transform(), true);
     }
 }
 

@@ -30,7 +30,7 @@ class PerfectGroup : public vk::Component {
     void OnDestroy() override;
 
   private:
-    void Punch(vk::Tween& punch, vk::Transform& t, void (PerfectGroup::*then)());
+    void Punch(vk::Tween& punch, vk::Transform& t, bool statusFade);
     // Kept and restarted, so a tap makes no new tween once warm.
     vk::Tween statusPunch_, statusFade_, comboPunch_, comboFade_;
 };

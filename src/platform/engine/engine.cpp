@@ -50,7 +50,9 @@ Engine::~Engine() {
     g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine& Engine::Get() {
     if (!g_current) {
@@ -62,7 +64,8 @@ Engine& Engine::Get() {
 
 int Engine::AddSystem(Phase phase, std::function<void()> fn) {
     int id = nextSystemId_++;
-    systems_.push_back({id, phase, std::move(fn)});
+    systems_.push_back(
+        {id, phase, fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr});
     return id;
 }
 
@@ -75,7 +78,7 @@ void Engine::RunSystems(Phase phase) {
     for (std::size_t i = 0; i < systems_.size(); ++i) {
         if (systems_[i].phase != phase || !systems_[i].fn) continue;
         auto fn = systems_[i].fn;  // the system may remove itself
-        fn();
+        (*fn)();
     }
 }
 
@@ -109,7 +112,8 @@ void Engine::RunFrame() {
 
     // First-frame hooks of components that are ready for them.
     if (!pendingStart_.empty()) {
-        // Swapped with a kept buffer: components that stay inactive wait here every frame, without an allocation.
+        // Swapped with a kept buffer: components that stay inactive wait here every frame, without an
+        // allocation.
         std::vector<Component*>& list = startScratch_;
         list.swap(pendingStart_);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -157,7 +161,9 @@ void Engine::Register(Component* c) {
     pendingStart_.push_back(c);
 }
 
-void Engine::QueueWake(Component* c) { pendingWake_.push_back(c); }
+void Engine::QueueWake(Component* c) {
+    pendingWake_.push_back(c);
+}
 
 void Engine::EndBatch() {
     if (--batchDepth_ > 0) return;
@@ -249,7 +255,8 @@ void Engine::FlushDestroys() {
         for (Object* t : list) DestroyNow(t);  // hooks may queue more
         for (Object* t : list) {
             if (auto* go = dynamic_cast<GameObject*>(t)) {
-                auto* owner = go->parent_ ? &go->parent_->children_ : (go->scene_ ? &go->scene_->roots_ : nullptr);
+                auto* owner =
+                    go->parent_ ? &go->parent_->children_ : (go->scene_ ? &go->scene_->roots_ : nullptr);
                 if (!owner) continue;
                 for (auto it = owner->begin(); it != owner->end(); ++it)
                     if (it->get() == go) {
@@ -361,13 +368,27 @@ void Engine::ResumeRoutines(bool endOfFrame) {
             ready = w.kind == WaitKind::EndOfFrame;
         } else {
             switch (w.kind) {
-                case WaitKind::None: ready = true; break;
-                case WaitKind::NextFrame: ready = w.frame < frameCount_; break;
-                case WaitKind::EndOfFrame: ready = false; break;
-                case WaitKind::ScaledUntil: ready = time_ >= w.until - 1e-9; break;
-                case WaitKind::RealUntil: ready = unscaledTime_ >= w.until - 1e-9; break;
-                case WaitKind::Condition: ready = !w.condition || w.condition(); break;
-                case WaitKind::Child: ready = !w.child || w.child->done; break;
+                case WaitKind::None:
+                    ready = true;
+                    break;
+                case WaitKind::NextFrame:
+                    ready = w.frame < frameCount_;
+                    break;
+                case WaitKind::EndOfFrame:
+                    ready = false;
+                    break;
+                case WaitKind::ScaledUntil:
+                    ready = time_ >= w.until - 1e-9;
+                    break;
+                case WaitKind::RealUntil:
+                    ready = unscaledTime_ >= w.until - 1e-9;
+                    break;
+                case WaitKind::Condition:
+                    ready = !w.condition || w.condition();
+                    break;
+                case WaitKind::Child:
+                    ready = !w.child || w.child->done;
+                    break;
             }
         }
         if (ready) Resume(s);

@@ -30,7 +30,7 @@ struct RoutineState {
 };
 
 class Engine {
-public:
+  public:
     // Without a clock, the real clock. fixedStep > 0 makes every frame
     // advance exactly that many seconds on a manual clock.
     explicit Engine(std::unique_ptr<Clock> clock = nullptr, double fixedStep = 0);
@@ -96,7 +96,7 @@ public:
     void Bury(std::unique_ptr<Component> c);
     void Wake(Component* c);
 
-private:
+  private:
     void RunSystems(Phase phase);
     void ResumeRoutines(bool endOfFrame);
     void RunDelays();
@@ -123,7 +123,8 @@ private:
     struct System {
         int id;
         Phase phase;
-        std::function<void()> fn;
+        // Shared, so a frame takes its copy (in case a system removes itself) without allocating.
+        std::shared_ptr<const std::function<void()>> fn;
     };
     std::vector<System> systems_;
     int nextSystemId_ = 1;

@@ -119,6 +119,32 @@ void KeepShared(const std::string& key, TexturePtr tex) {
     }
 }
 
+// One character's picture per font and size, kept for good: labels in glyph
+// mode draw only a handful (digits, a sign).
+struct GlyphPicture {
+    TexturePtr texture;
+    int width = 0;
+};
+GlyphPicture Glyph(TTF_Font* font, bool bold, bool italic, int px, const char* utf8, std::size_t len) {
+    static std::unordered_map<std::uint64_t, GlyphPicture> glyphs;
+    std::uint64_t cp = 0;
+    for (std::size_t i = 0; i < len; ++i) cp = (cp << 8) | static_cast<unsigned char>(utf8[i]);
+    std::uint64_t key =
+        (cp << 24) | (static_cast<std::uint64_t>(px & 0x3FFFFF) << 2) | (bold ? 1u : 0u) | (italic ? 2u : 0u);
+    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+    char one[5] = {};
+    for (std::size_t i = 0; i < len && i < 4; ++i) one[i] = utf8[i];
+    GlyphPicture g;
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, one, SDL_Color{255, 255, 255, 255})) {
+        g.texture = Texture::FromSurface(s);
+        g.width = s->w;
+        SDL_FreeSurface(s);
+        ++g_built;
+    }
+    glyphs[key] = g;
+    return g;
+}
+
 bool StartsWith(const std::string& s, std::size_t at, const char* tag) {
     return s.compare(at, std::char_traits<char>::length(tag), tag) == 0;
 }
@@ -329,6 +355,10 @@ void Text::OnDraw(const DrawState& state) {
     float scale = canvas ? canvas->scaleFactor() : 1;
     if (scale <= 0) scale = 1;
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    if (glyphCache) {
+        DrawGlyphs(state, box, scale, px);
+        return;
+    }
 
     // The shared cache's key is only spelled out when this label's own texture will not do.
     std::string key;
@@ -405,6 +435,42 @@ void Text::OnDraw(const DrawState& state) {
     q.color = DrawColor(state, color);
     q.yUp = true;
     if (q.color.a > 0) state.renderer->Draw(q);
+}
+
+void Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
+    bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+    bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+    TTF_Font* font = TheFonts().Get(bold, italic, px);
+    if (!font) return;
+    // Two passes over the text: the width for the alignment, then the quads.
+    float total = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = std::min(SeqLen(static_cast<unsigned char>(text[i])), text.size() - i);
+        total += static_cast<float>(Glyph(font, bold, italic, px, text.data() + i, n).width);
+        i += n;
+    }
+    float bw = total / scale;
+    float bh = static_cast<float>(TTF_FontHeight(font)) / scale;
+    int a = static_cast<int>(alignment);
+    float x = box.x + (box.width - bw) * ((a % 3) * 0.5f);
+    float top = box.yMax() - (box.height - bh) * ((a / 3) * 0.5f);
+    Quad q;
+    q.transform = ScreenMatrix(state);
+    q.color = DrawColor(state, color);
+    q.yUp = true;
+    if (q.color.a <= 0) return;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = std::min(SeqLen(static_cast<unsigned char>(text[i])), text.size() - i);
+        GlyphPicture g = Glyph(font, bold, italic, px, text.data() + i, n);
+        i += n;
+        if (!g.texture) continue;
+        float w = static_cast<float>(g.width) / scale;
+        q.texture = g.texture.get();
+        q.rect = {x, top - static_cast<float>(g.texture->height()) / scale, w,
+                  static_cast<float>(g.texture->height()) / scale};
+        state.renderer->Draw(q);
+        x += w;
+    }
 }
 
 }  // namespace vk

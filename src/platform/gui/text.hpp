@@ -27,6 +27,10 @@ class Text : public Graphic, public ILayoutElement {
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1;
+    // Draws one line of plain text glyph by glyph from textures every label
+    // shares, so a number that changes every frame (a score) makes no new
+    // texture once its digits have been drawn. No markup, no wrapping.
+    bool glyphCache = false;
 
     // The width of the text on one line, without wrapping.
     float preferredWidth() const;
@@ -62,6 +66,7 @@ class Text : public Graphic, public ILayoutElement {
 
   protected:
     void OnDraw(const DrawState& state) override;
+    void DrawGlyphs(const DrawState& state, Rect box, float scale, int px);
 
   private:
     // What a measure or a render was made from. Compared field by field, so

@@ -340,6 +340,26 @@ TEST_F(GuiRenderTest, RenderedStringsAreCachedUntilTheTextChangesOrIsMarkedDirty
     EXPECT_TRUE(Any(150, 290, 390, 370, 0x00FF00)) << twin->text;
 }
 
+TEST_F(GuiRenderTest, AGlyphLabelShowsANewNumberFromTheDigitsItHasDrawn) {
+    auto* box = Rect("Box", nullptr, {.size = {800, 200}});
+    auto* t = Label(box, "0123456789", 60, 0xFFFFFF, vk::TextAnchor::MiddleCenter);
+    t->glyphCache = true;
+    Render();
+    long built = vk::Text::texturesBuilt();
+    EXPECT_TRUE(Any(150, 440, 390, 520, 0xFFFFFF));
+    for (const char* n : {"1234", "98765", "20", "7"}) {
+        t->text = n;
+        Render();
+    }
+    EXPECT_EQ(vk::Text::texturesBuilt(), built);
+    // Centred as a whole: the short number stands in the middle of its box.
+    EXPECT_TRUE(Any(260, 440, 280, 520, 0xFFFFFF));
+    EXPECT_FALSE(Any(150, 440, 240, 520, 0xFFFFFF));
+    t->text = "X";
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built + 1);  // a glyph not seen yet
+}
+
 TEST_F(GuiRenderTest, EveryChangeToWhatShapesALabelRendersItAgainOnce) {
     auto* box = Rect("Box", nullptr, {.size = {800, 200}});
     auto* t = Label(box, "Level 3 cleared", 48, 0xFFFFFF, vk::TextAnchor::UpperLeft);
@@ -354,14 +374,18 @@ TEST_F(GuiRenderTest, EveryChangeToWhatShapesALabelRendersItAgainOnce) {
         {"alignment", [](vk::Text& l, vk::RectTransform&) { l.alignment = vk::TextAnchor::MiddleRight; }},
         {"line spacing", [](vk::Text& l, vk::RectTransform&) { l.lineSpacing = 1.5f; }},
         {"markup", [](vk::Text& l, vk::RectTransform&) { l.supportRichText = false; }},
-        {"wrapping", [](vk::Text& l, vk::RectTransform&) {
-             l.horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+        {"wrapping",
+         [](vk::Text& l, vk::RectTransform&) { l.horizontalOverflow = vk::HorizontalWrapMode::Overflow; }},
+        {"truncation",
+         [](vk::Text& l, vk::RectTransform&) { l.verticalOverflow = vk::VerticalWrapMode::Overflow; }},
+        {"box width",
+         [](vk::Text&, vk::RectTransform& r) {
+             r.SetSizeDelta({700, 200});
          }},
-        {"truncation", [](vk::Text& l, vk::RectTransform&) {
-             l.verticalOverflow = vk::VerticalWrapMode::Overflow;
+        {"box height",
+         [](vk::Text&, vk::RectTransform& r) {
+             r.SetSizeDelta({700, 150});
          }},
-        {"box width", [](vk::Text&, vk::RectTransform& r) { r.SetSizeDelta({700, 200}); }},
-        {"box height", [](vk::Text&, vk::RectTransform& r) { r.SetSizeDelta({700, 150}); }},
     };
     for (auto& c : cases) {
         long built = vk::Text::texturesBuilt();

@@ -46,6 +46,15 @@ std::string KindName(const ::testing::TestParamInfo<const char*>& info) {
     return info.param;
 }
 
+httplib::Client LoopbackClient(int port) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_tcp_nodelay(true);
+    c.set_connection_timeout(30);
+    c.set_read_timeout(60);
+    c.set_write_timeout(60);
+    return c;
+}
+
 std::optional<std::string> PostgresUrl(std::string& whyNot) {
     if (const char* s = std::getenv("VELKARI_TEST_PG_STATE"); s && *s) return FromState(s, whyNot);
     static OwnCluster own;
@@ -139,15 +148,13 @@ httplib::Headers Auth(const std::string& token) {
 }  // namespace
 
 Reply ServerTest::Get(const std::string& path, const std::string& token) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_tcp_nodelay(true);
+    httplib::Client c = LoopbackClient(port);
     return From(c.Get(path, Auth(token)));
 }
 
 Reply ServerTest::PostBody(const std::string& path, const std::string& body, const std::string& contentType,
                            const std::string& token) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_tcp_nodelay(true);
+    httplib::Client c = LoopbackClient(port);
     return From(c.Post(path, Auth(token), body, contentType));
 }
 
@@ -156,8 +163,7 @@ Reply ServerTest::PostJson(const std::string& path, const Json& body, const std:
 }
 
 Reply ServerTest::AddMe(const std::string& data) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_tcp_nodelay(true);
+    httplib::Client c = LoopbackClient(port);
     httplib::Params form{{"data", data}};
     return From(c.Post("/addme", form));
 }

@@ -18,6 +18,10 @@ namespace vktest::backend {
 
 using Json = nlohmann::json;
 
+// A client of a server on 127.0.0.1 with time-outs long enough for a loaded
+// machine (a password hash can take seconds there).
+httplib::Client LoopbackClient(int port);
+
 // The two kinds every store and server test runs on.
 inline const char* kKinds[] = {"sqlite", "postgresql"};
 std::string KindName(const ::testing::TestParamInfo<const char*>& info);

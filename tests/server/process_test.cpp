@@ -110,7 +110,7 @@ TEST_P(ProcessTest, SigtermEndsCleanlyAndARestartKeepsEverything) {
         ServerProcess server(Args({"--rotation", "31"}));
         int port = server.WaitForPort();
         ASSERT_GT(port, 0);
-        httplib::Client c("127.0.0.1", port);
+        httplib::Client c = LoopbackClient(port);
         ASSERT_EQ(
             c.Post("/addme", httplib::Params{{"data", R"({"id":"d1","name":"Ann","sub":"hi","score":77})"}})
                 ->status,
@@ -131,7 +131,7 @@ TEST_P(ProcessTest, SigtermEndsCleanlyAndARestartKeepsEverything) {
     ServerProcess again(Args());
     int port = again.WaitForPort();
     ASSERT_GT(port, 0);
-    httplib::Client c("127.0.0.1", port);
+    httplib::Client c = LoopbackClient(port);
     Json list = Json::parse(c.Get("/challengelist")->body);
     EXPECT_EQ(list["data"], Json::parse(R"([{"id":"d1","name":"Ann","sub":"hi","score":77}])"));
     auto me = c.Get("/graph/me?fields=id,name", {{"Authorization", "Bearer " + token}});
@@ -148,7 +148,7 @@ TEST_P(ProcessTest, FriendsCommandLinksTwoAccountsByName) {
     ServerProcess server(Args());
     int port = server.WaitForPort();
     ASSERT_GT(port, 0);
-    httplib::Client c("127.0.0.1", port);
+    httplib::Client c = LoopbackClient(port);
     std::string token;
     for (const char* name : {"Ann", "Bob"}) {
         auto r = c.Post("/auth/register", Json{{"name", name}, {"password", "correct horse"}}.dump(),
@@ -199,7 +199,7 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
                               "sqlite:" + (dir.path() / "x.sqlite").string(), "--log", log.string()});
         int port = server.WaitForPort();
         ASSERT_GT(port, 0);
-        httplib::Client c("127.0.0.1", port);
+        httplib::Client c = LoopbackClient(port);
         auto made = c.Post("/auth/register", R"({"name":"Ann\u00e9","password":"hunter2hunter2"})",
                            "application/json");
         ASSERT_EQ(made->status, 200);
@@ -246,9 +246,8 @@ TEST(ServerProgram, SigkillLosesNoAcknowledgedPostAndLeavesTheDatabaseReadable) 
         std::condition_variable cv;
         int count = 0;
         std::thread poster([&] {
-            httplib::Client c("127.0.0.1", port);
+            httplib::Client c = LoopbackClient(port);
             c.set_keep_alive(run % 2 == 0);
-            c.set_tcp_nodelay(true);
             for (int i = 0;; ++i) {
                 std::string id = "r" + std::to_string(run) + "-" + std::to_string(i);
                 int score = (run * 7919 + i * 104729) % 10'000'000;

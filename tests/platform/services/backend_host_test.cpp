@@ -25,6 +25,7 @@ class BackendHostTest : public ::testing::Test {
     static httplib::Result GetFrom(const std::string& base, const std::string& path) {
         // base is "http://127.0.0.1:PORT/"
         httplib::Client c(base.substr(0, base.size() - 1));
+        c.set_read_timeout(60);
         return c.Get("/" + path);
     }
     vktest::TempDir dir;
@@ -45,6 +46,7 @@ TEST_F(BackendHostTest, WithNothingConfiguredOneEmbeddedServerAnswersAllThree) {
     ASSERT_TRUE(list);
     EXPECT_EQ(nlohmann::json::parse(list->body)["song"], 44);
     httplib::Client c(a.backendUrl.substr(0, a.backendUrl.size() - 1));
+    c.set_read_timeout(60);
     auto time = c.Post("/functions/GetTimeServer", "{}", "application/json");
     ASSERT_TRUE(time);
     EXPECT_EQ(time->status, 200);

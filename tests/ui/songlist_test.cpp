@@ -7,6 +7,9 @@
 #include "core/file_helper.hpp"
 #include "menu_fixture.hpp"
 #include "platform/gui/controls.hpp"
+#include "platform/gui/gui.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/scroll_rect.hpp"
 #include "platform/gui/text.hpp"
@@ -373,6 +376,35 @@ TEST_F(SonglistTest, TheLeaderboardButtonClosesThePopupFirstThenAsksForTheSongSc
     EXPECT_FALSE(popup->gameObject()->activeSelf());
     EXPECT_EQ(Events("leaderboard_each_song"), 1);
     EXPECT_TRUE(log.Contains("Screen not found: LeaderboardEachSong"));
+}
+
+TEST_F(SonglistTest, OnlyTheVisibleListScrollsWhenDragged) {
+    vk::Input::Install(engine);
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    ASSERT_NE(renderer, nullptr);
+    vk::GuiLayer gui(*renderer);
+    SongList songs;
+    for (int k = 1; k <= 12; ++k) songs.push_back(Song(k, "free", 0, "hot,piano"));
+    Ready(songs);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    vk::Scroller* hot = List("hot")->scroller.get();
+    vk::Scroller* piano = List("piano")->scroller.get();
+    // A drag up the middle of the screen, in window pixels.
+    vk::Input::InjectDown({270, 800});
+    Frame();
+    for (int y = 780; y >= 400; y -= 20) {
+        vk::Input::InjectMove({270, static_cast<float>(y)});
+        Frame();
+    }
+    vk::Input::InjectUp({270, 400});
+    Frames(30);
+    EXPECT_GT(hot->ScrollPosition(), 500);  // 400 pixels are 800 canvas units, less the spring at rest
+    EXPECT_EQ(piano->ScrollPosition(), 0);
+    // Rows that came into view are filled and numbered in order.
+    auto rows = Rows(hot);
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t k = 1; k < rows.size(); ++k)
+        EXPECT_EQ(std::stoi(rows[k]->index->text), std::stoi(rows[k - 1]->index->text) + 1);
 }
 
 // ---------------------------------------------------------------- top bar

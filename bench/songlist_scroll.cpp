@@ -6,6 +6,7 @@
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "core/game_services.hpp"
@@ -28,7 +29,8 @@ namespace {
 
 struct Screen {
     explicit Screen(bool draw) {
-        dir = std::filesystem::temp_directory_path() / ("songlist_bench_" + std::to_string(::getpid()));
+        std::string pattern = (std::filesystem::temp_directory_path() / "songlist_bench_XXXXXX").string();
+        if (char* made = ::mkdtemp(pattern.data())) dir = made;
         vk::SetDataDir(dir);
         vk::Canvas::SetScreenSize({540, 960});
         if (draw) {

@@ -19,12 +19,14 @@
 #include "platform/input/input.hpp"
 #include "platform/net/reachability.hpp"
 #include "platform/render/display.hpp"
+#include "platform/services/ads_fake.hpp"
 #include "platform/services/ads_inhouse.hpp"
 #include "platform/services/remote_config.hpp"
 #include "scenes/scenes.hpp"
 #include "services/analytic_helper.hpp"
 #include "support/screenshot.hpp"
 #include "support/test_support.hpp"
+#include "services/test_tool.hpp"
 #include "ui/item_song.hpp"
 
 namespace {
@@ -132,6 +134,41 @@ TEST_F(AdsEndToEnd, AnAdLockedSongIsUnlockedByARewardedAd) {
     EXPECT_EQ(inHouse->overlay(), nullptr);
     EXPECT_TRUE(log.Contains("LogEvent: rewarded_ads_close"));
     EXPECT_TRUE(RunUntil([&] { return log.Contains("screen: GamePlay"); }, 120));
+}
+
+// The key and the panel are the deployment's, not the code's.
+TEST_F(AdsEndToEnd, DeploymentSettingsReachTheAdsServiceAndThePanel) {
+    struct Case {
+        const char* settings;
+        const char* key;
+        bool panel;
+    };
+    const Case cases[] = {
+        {"{}", VK_ADS_APP_KEY, false},
+        {R"({"adsAppKey": "key-of-this-deployment", "developerPanel": true})", "key-of-this-deployment", true},
+        {R"({"developerPanel": "off"})", VK_ADS_APP_KEY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        vk::Engine local(std::make_unique<vk::ManualClock>());
+        vktest::TempDir data;
+        vk::SetDataDir(data.path());
+        ASSERT_TRUE(vk::WriteFileAtomic(vk::DataPath("settings.json"), std::string(c.settings)));
+        auto fake = std::make_unique<vk::FakeAdsMediation>();
+        vk::FakeAdsMediation* ads = fake.get();
+        vk::AdsMediationService::SetDefault(std::move(fake));
+        local.scenes().LoadSceneNow(scenes::kFirstScene);
+        local.StepFrames(30, 1.0 / 60);
+        EXPECT_EQ(ads->initKeys, std::vector<std::string>{c.key});
+        bool hasTarget = false;
+        for (vk::Scene* s : local.scenes().loadedScenes())
+            for (vk::GameObject* root : s->GetRootGameObjects())
+                hasTarget = hasTarget || root->GetComponentInChildren<TestButton>(true);
+        EXPECT_EQ(hasTarget, c.panel);
+        ASSERT_NE(TestTool::Instance.get(), nullptr);
+        EXPECT_EQ(TestTool::Instance->allowed, c.panel);
+    }
+    vk::SetDataDir(dir.path());
 }
 
 }  // namespace

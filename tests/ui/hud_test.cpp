@@ -550,6 +550,52 @@ TEST_P(HudScreenshot, ShowsScoreComboBarAndDiamondsReadablyAtEverySize) {
     vk::ProceduralArt::SetResolutionScale(0);
 }
 
+TEST_F(HudTest, BeforeTheStartTheCaptionShowsTheSongAndTheBestOverTheBoard) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    Frame();
+    vk::Canvas::SetScreenSize({540, 960});
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    ASSERT_NE(renderer, nullptr);
+    vk::Sprites::InstallPass(*renderer);
+    vk::GuiLayer gui(*renderer);
+    hub->sessionData.song = std::make_shared<SongDataModel>(
+        9, "A Thousand Years Of Waltzing Rain Over The River", "Traditional", "free", 0, "hot", "", "");
+    UserDataSong played;
+    played.id = 9;
+    played.score = 318;
+    profile->user_data->song_data = std::vector<UserDataSong>{played};
+    LoadBoard();
+    StartSong(boardtest::EvenSong(12, 1, 0.3f));
+    Frames(30);
+    caption = Find<GUISong>();
+    ASSERT_TRUE(caption->songNameScroll->isScrolling);  // too long for its box: it runs round
+    renderer->RenderFrame();
+    SDL_Surface* shot = renderer->ReadPixels();
+    ASSERT_NE(shot, nullptr);
+    renderer->SavePNG((ArtifactDir() / "hud_caption.png").string());
+    auto at = [&](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch;
+        Uint32 v = 0;
+        std::memcpy(&v, row + x * shot->format->BytesPerPixel, shot->format->BytesPerPixel);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(v, shot->format, &r, &g, &b, &a);
+        return Px{r, g, b};
+    };
+    auto count = [&](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(at(x, y));
+        return n;
+    };
+    // The caption's glass panel (440 x 125 around (270, 420)) with a light name line and a blue best line.
+    EXPECT_GT(count(60, 365, 480, 475, [](Px p) { return p.r + p.g + p.b < 330; }), 20000);
+    EXPECT_GT(count(60, 385, 480, 420, [](Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 300);
+    EXPECT_GT(count(150, 430, 390, 465, [](Px p) { return p.b > 200 && p.r < 160; }), 150);
+    // The running name is clipped to its box: the panel's margin left of it stays bare glass.
+    EXPECT_EQ(count(54, 385, 70, 420, [](Px p) { return p.r > 150; }), 0);
+    SDL_FreeSurface(shot);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, HudScreenshot,
                          ::testing::Values(std::pair{540, 960}, std::pair{360, 640}, std::pair{1080, 1920}));
 

@@ -283,7 +283,7 @@ void InHouseAds::OpenOverlay(Showing kind) {
     Place(countdown, {1, 1}, {132, 132}, {-48 - 66, -48 - 66});
     countdown_ = countdown;
     Shape(countdown, "Disc", ProceduralArt::Circle(112), {0.5f, 0.5f}, {112, 112}, {0, 0}, kInk);
-    auto* ring = Shape(countdown, "Ring", ProceduralArt::Ring(132, 10), {0.5f, 0.5f}, {132, 132}, {0, 0}, kAccentLight);
+    auto* ring = Shape(countdown, "Ring", ProceduralArt::Ring(128, 10), {0.5f, 0.5f}, {128, 128}, {0, 0}, kAccentLight);
     ring->type = Image::Type::Filled;
     ring->fillMethod = Image::FillMethod::Radial360;
     ring->fillOrigin = 2;
@@ -317,6 +317,11 @@ void InHouseAds::OpenOverlay(Showing kind) {
     auto* title = Label(cardGo, "SongName", creative.title, 72, FontStyle::Bold, kInk, {0.5f, 1}, {792, 180},
                         {0, -800});
     title->lineSpacing = 1.0f;
+    // A long name steps down in size rather than losing its last words.
+    for (int size : {72, 62, 54, 46}) {
+        title->fontSize = size;
+        if (title->preferredHeight() <= 180) break;
+    }
     Label(cardGo, "Author", creative.subtitle, 44, FontStyle::Normal, kMutedInk, {0.5f, 1}, {792, 64}, {0, -926});
 
     auto* play = CreateObject("PlayButton", cardGo);

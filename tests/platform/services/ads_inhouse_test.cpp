@@ -210,4 +210,37 @@ TEST_F(InHouseAdsTest, RendersTheRewardedOverlay) {
     EXPECT_EQ(closable.Count(440, 14, 530, 100, 0x6ECAF1, 24), 0);     // the countdown is gone
 }
 
+// The same card at a small and at the reference window: nothing cut off, the same layout scaled.
+TEST_F(InHouseAdsTest, TheOverlayScalesWithTheWindow) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    for (auto [w, h] : {std::pair{360, 640}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        vk::Canvas::SetScreenSize({float(w), float(h)});
+        auto renderer = vk::Renderer::CreateOffscreen(w, h);
+        ASSERT_NE(renderer, nullptr);
+        vk::GuiLayer gui(*renderer);
+        vk::InHouseAds ads({true, 0, 1});
+        ads.SetCreativeSource([] { return vk::AdCreative{"A Song With Rather A Long Name", "Velkari Ensemble"}; });
+        ads.Init("key");
+        Frames(2);
+        ads.ShowRewardedVideo("");
+        Seconds(1);
+        renderer->RenderFrame();
+        vktest::Shot shot(*renderer, "ad_overlay_rewarded_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        ASSERT_TRUE(shot.ok());
+        float k = w / 1080.0f;
+        auto X = [&](float x) { return static_cast<int>(x * k); };
+        EXPECT_TRUE(shot.At(X(40), h / 2, 0x16171B, 12));
+        EXPECT_TRUE(shot.At(X(120), h / 2, 0xF9F6EF));
+        EXPECT_TRUE(shot.At(w / 2 - X(230), X(700), 0x3F8BF4));  // the disc, left of its play mark
+        EXPECT_TRUE(shot.At(w / 2 - X(200), h / 2 + X(430), 0x3F8BF4));  // the Play pill
+        // The long name wraps inside the card: ink in the title box, none in the margins beside the card.
+        EXPECT_GT(shot.Count(X(96), X(1050), X(984), X(1230), 0x25282E, 30), X(600));
+        EXPECT_EQ(shot.Count(0, X(1050), X(90), X(1230), 0x25282E, 12), 0);
+        auto* title = ads.overlay()->FindChild("Card/SongName")->GetComponent<vk::Text>();
+        EXPECT_LT(title->fontSize, 72);
+        EXPECT_LE(title->preferredHeight(), 180);  // every word shows
+    }
+}
+
 }  // namespace

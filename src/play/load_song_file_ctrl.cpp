@@ -54,8 +54,26 @@ void LoadSongFileCtrl::RequestSongFiles(const SongDataModel& song) {
     std::string key = WebRequest::SongFileKey(song);
     std::string mp3Name = WebRequest::CombineFileSong(key, "mp3");
     midiFileName_ = WebRequest::CombineFileSong(key, "mid");
-    SeedCacheFromEmbedded(mp3Name);
-    SeedCacheFromEmbedded(midiFileName_);
+    const vk::Bytes* mp3Unsaved = SeedCacheFromEmbedded(mp3Name);
+    const vk::Bytes* midiUnsaved = SeedCacheFromEmbedded(midiFileName_);
+    auto builtIn = [](const vk::Bytes& bytes, const std::string& name, bool mp3) {
+        auto download = std::make_shared<WebRequest::Download>();
+        download->fromCache = true;
+        download->bytes = bytes;
+        if (mp3) download->audioClip = vk::AudioClip::DecodeMp3(bytes, name);
+        auto result = std::make_shared<WebRequest::RequestResult>();
+        result->request = std::move(download);
+        result->requestId = name;
+        return result;
+    };
+    if (!isMp3Ready && mp3Unsaved) {
+        OnMp3Progress(1);
+        OnMp3Loaded(builtIn(*mp3Unsaved, mp3Name, true));
+    }
+    if (!isMidiReady && midiUnsaved) {
+        OnMidiProgress(1);
+        OnMidiLoaded(builtIn(*midiUnsaved, midiFileName_, false));
+    }
 
     auto* web = WebRequest::instance.get();
     if (!web) {
@@ -75,11 +93,13 @@ void LoadSongFileCtrl::RequestSongFiles(const SongDataModel& song) {
             this);
 }
 
-void LoadSongFileCtrl::SeedCacheFromEmbedded(const std::string& fileName) {
-    if (WebRequest::IsFileExist(fileName)) return;  // a cached file is never overwritten
+const vk::Bytes* LoadSongFileCtrl::SeedCacheFromEmbedded(const std::string& fileName) {
+    if (WebRequest::IsFileExist(fileName)) return nullptr;  // a cached file is never overwritten
     auto* hub = GameServices::instance.get();
-    if (!hub) return;
-    if (const vk::Bytes* bytes = hub->TryGetEmbedData(fileName)) WebRequest::SaveFile(*bytes, fileName);
+    if (!hub) return nullptr;
+    const vk::Bytes* bytes = hub->TryGetEmbedData(fileName);
+    if (!bytes || WebRequest::SaveFile(*bytes, fileName)) return nullptr;
+    return bytes;
 }
 
 void LoadSongFileCtrl::UpdateProgress(const std::string& key, float progress) {

@@ -39,7 +39,9 @@ class LoadSongFileCtrl : public vk::Component {
 
   private:
     void RequestSongFiles(const SongDataModel& song);
-    void SeedCacheFromEmbedded(const std::string& fileName);
+    // The built-in copy when the cache could not take it (a folder that cannot be
+    // written), else null: the play then uses it straight away.
+    const vk::Bytes* SeedCacheFromEmbedded(const std::string& fileName);
     void UpdateProgress(const std::string& key, float progress);
     void TryStartGame();
     void ShowError(bool show);

@@ -185,6 +185,24 @@ TEST_F(LoadSongTest, ABuiltInCopyIsSeededOnlyWhenNoCacheFileExists) {
     }
 }
 
+TEST_F(LoadSongTest, BuiltInCopiesPlayEvenWhenTheCacheCannotTakeThem) {
+    const std::string key = "35JingleBellsPierpont";
+    hub->embedData = {EmbedInfo{key + ".mid", "Songs/" + key + ".mid", {}},
+                      EmbedInfo{key + ".mp3", "Songs/" + key + ".mp3", {}}};
+    hub->embedCache.clear();
+    // A file where the data folder should be: nothing can be cached.
+    ASSERT_TRUE(vk::WriteFileAtomic(dir.path() / "blocked", std::string_view("x")));
+    vk::SetDataDir(dir.path() / "blocked");
+    Play("/song.mid", "/song.mp3", 35, "Jingle Bells", "Pierpont");
+    ASSERT_TRUE(RunUntil([&] { return Started() || ErrorShown(); }));
+    EXPECT_TRUE(Started());
+    EXPECT_FALSE(ErrorShown());
+    EXPECT_EQ(Hits("/song.mid") + Hits("/song.mp3"), 0);
+    EXPECT_TRUE(ctrl->audioPlayer->source->clip());
+    EXPECT_FALSE(ctrl->list_group_notes.empty());
+    EXPECT_FALSE(WebRequest::IsFileExist(CacheName("mid")));
+}
+
 TEST_F(LoadSongTest, TheBarSharesItselfBetweenTheFilesAndNeverMovesBack) {
     Play("/hold.mid", "/hold.mp3");
     struct Step {

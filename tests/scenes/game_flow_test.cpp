@@ -212,6 +212,9 @@ TEST_F(GameFlowTest, AnUnwritableDataFolderIsSaidOnceOnTheFirstScreenAndPlayGoes
     run.Frames(30);
     EXPECT_FALSE(popup->gameObject()->activeInHierarchy());
     EXPECT_EQ(run.Top(), SceneConstant::GAMEPLAY);
+    // The tutorial's built-in files play although the cache cannot take them.
+    auto* overlay = vk::GameObject::Find("LoadSongFile");
+    EXPECT_TRUE(!overlay || !overlay->activeSelf());
 }
 
 }  // namespace

@@ -211,9 +211,10 @@ struct BackendServer::Impl {
         http.Post("/auth/login", Guard(&Impl::Login));
         http.Post("/auth/logout", Guard(&Impl::Logout));
         http.Post("/auth/picture", Guard(&Impl::UploadPicture));
-        http.Get("/graph/me", Guard(&Impl::Me));
-        http.Get("/graph/me/friends", Guard(&Impl::MyFriends));
-        http.Get(R"(/graph/([0-9]{1,18})/picture)", Guard(&Impl::PictureOf));
+        // Graph paths come joined to the graph's address with or without a slash of their own.
+        http.Get(R"(/graph//?me)", Guard(&Impl::Me));
+        http.Get(R"(/graph//?me/friends)", Guard(&Impl::MyFriends));
+        http.Get(R"(/graph//?([0-9]{1,18})/picture)", Guard(&Impl::PictureOf));
     }
 
     using Method = void (Impl::*)(const httplib::Request&, httplib::Response&);

@@ -75,6 +75,8 @@ TEST_P(SocialTest, GraphAnswersTheTokensAccountAndItsFriends) {
     ASSERT_EQ(me.status, 200);
     EXPECT_EQ(me.body, "{\"id\":\"" + annId + "\",\"name\":\"Ann\",\"email\":\"a@b.c\"}");
     EXPECT_EQ(Get("/graph/me?fields=id,name,email", bobToken).json()["name"], "Bob");
+    EXPECT_EQ(Get("/graph//me?fields=id,name,email", annToken).body, me.body)
+        << "the path's own slash is no matter";
 
     EXPECT_EQ(Get("/graph/me/friends?fields=id,name&limit=5000", annToken).body, R"({"data":[]})");
     {

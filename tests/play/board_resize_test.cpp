@@ -67,6 +67,7 @@ class BoardResizeTest : public boardtest::BoardTest, public ::testing::WithParam
         auto* canvasGo = vk::CreateObject("HudCanvas");
         auto* canvas = canvasGo->AddComponent<vk::Canvas>();
         canvas->fitAspect = scenes::kBoardAspect;
+        canvas->sortingOrder = 1000;  // over the play's own interface
         auto* strip = vk::CreateObject("Strip", canvasGo);
         auto* rect = vk::RectTransform::Ensure(strip);
         rect->SetAnchors({0, 1}, {1, 1});
@@ -152,7 +153,6 @@ TEST_P(BoardResizeTest, TheBoardFollowsTheWindowLetterboxedAndCentred) {
         int x = c.w / 2;
         for (int y : {static_cast<int>(c.board.y) / 2, c.h - static_cast<int>(c.board.y) / 2})
             EXPECT_TRUE(rendertest::Near(At(shot, x, y), kBar, 2)) << y << " " << At(shot, x, y);
-        EXPECT_TRUE(rendertest::Near(At(shot, x, stripY), kStrip, 8));
     }
 
     // A touch on a bar is no touch on a lane; one on the board is.

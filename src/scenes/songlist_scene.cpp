@@ -140,12 +140,12 @@ void BuildRow(vk::GameObject& root) {
     auto* adMark = vk::CreateObject("AdMark", buy->gameObject());
     Stretch(adMark);
     auto* screen = vk::CreateObject("Screen", adMark);
-    Place(screen, {0, 0.5f}, {64, 48}, {56, 0});
-    Rounded(screen, {64, 48}, 10, vk::Color::White(), 5)->raycastTarget = false;
-    Icon(screen, "Play", vk::ShapeKind::Play, 26, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
+    Place(screen, {0, 0.5f}, {58, 44}, {50, 0});
+    Rounded(screen, {58, 44}, 10, vk::Color::White(), 5)->raycastTarget = false;
+    Icon(screen, "Play", vk::ShapeKind::Play, 24, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
     auto* adText = Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold);
     adText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
-    Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {34, 0});
+    Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {40, 0});
     Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
     row->groupLock = lock;
     row->lockVS = vs::VisualStateBuilder(lock)

@@ -27,6 +27,7 @@
 #include "scenes/songlist_scene.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
+#include "services/api_client.hpp"
 #include "services/local_push_service.hpp"
 #include "services/message_helper.hpp"
 #include "ui/menu_screen.hpp"
@@ -125,6 +126,7 @@ void BuildInit(vk::Scene&) {
     hub->songTxt = vk::LoadResourceText("Configs/songdata_global.txt").value_or("");
     hub->embedData = EmbeddedSongs(embedded);
     vk::CreateObject("WebRequest")->AddComponent<WebRequest>();
+    vk::CreateObject("APIClient")->AddComponent<APIClient>();
     auto* soundGo = vk::CreateObject("SoundFx");
     auto* soundFx = soundGo->AddComponent<SoundFx>();
     soundFx->sourceFx = vk::CreateObject("Fx", soundGo)->AddComponent<vk::AudioSource>();

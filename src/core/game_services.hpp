@@ -28,6 +28,8 @@ struct SessionGameData {
     float playTime = 0;
     int continueCount = 0;
     int perfectCombo = 0;
+    // The result screen has moved this play into the profile; showing it again must not pay twice.
+    bool rewardsMoved = false;
 
     // Everything but the mode.
     void Clear();

@@ -245,7 +245,7 @@ void GamePlayCtrl::AddPlayTime() {
 // ---------------------------------------------------------------- taps
 
 void GamePlayCtrl::OnTileTapped(TileData* tile) {
-    if (!tile) return;
+    if (!tile || inputBlocked) return;
     if (tile->note_index == 0 || gameState == GameState::Ready) ResumeFromTile(tile);
 }
 
@@ -282,6 +282,7 @@ TileData* GamePlayCtrl::GetFirstUntappedTile() const {
 }
 
 bool GamePlayCtrl::CanHitTile(TileData* tile) {
+    if (inputBlocked) return false;
     if (gameState != GameState::Ready && gameState != GameState::Playing) return false;
     TileData* first = GetFirstUntappedTile();
     if (!first || !tile) return false;
@@ -289,7 +290,7 @@ bool GamePlayCtrl::CanHitTile(TileData* tile) {
 }
 
 void GamePlayCtrl::OnBoardTapped(int lane, vk::Vec3 point) {
-    if (gameState != GameState::Playing) return;
+    if (gameState != GameState::Playing || inputBlocked) return;
     TileData* first = GetFirstUntappedTile();
     if (!first || point.y < first->transform().position().y) return;
     TileData* beside = nullptr;

@@ -58,6 +58,8 @@ class GamePlayCtrl : public vk::Component {
     TileFreeRevive* tileFreeRevive = nullptr;    // scene value; may be absent
     std::vector<TileData*> activeTiles;      // spawn order; the start tile is not among them
     bool autoPlay = false;                   // tiles are tapped at the music line, never missed
+    // Set by the continue offer from a miss until it is decided: no tap may resume the play meanwhile.
+    bool inputBlocked = false;
 
     void Awake() override;
     void Update() override;

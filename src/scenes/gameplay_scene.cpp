@@ -24,6 +24,7 @@
 #include "play/themes.hpp"
 #include "play/tile_pool.hpp"
 #include "scenes/board_templates.hpp"
+#include "scenes/continue_panel.hpp"
 #include "scenes/gameplay_hud.hpp"
 
 namespace scenes {
@@ -194,6 +195,7 @@ void BuildGamePlay(vk::Scene&) {
     ctrl->autoPlay = vk::AppOptions::Get().autoplay;
     ctrl->gameObject()->AddComponent<Random>();
     BuildGamePlayHud(*ctrl, *pool, tiles, *camera);
+    BuildContinuePanel();
 
     BuildLoadingOverlay();
 }

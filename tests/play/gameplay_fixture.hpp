@@ -94,8 +94,11 @@ class BoardTest : public vktest::EngineTest {
         vk::Scene* scene = engine.scenes().LoadSceneNow("GamePlay");
         ASSERT_NE(scene, nullptr);
         // The loading overlay stays out: these tests hand the board its song themselves.
-        for (vk::GameObject* root : scene->GetRootGameObjects())
+        for (vk::GameObject* root : scene->GetRootGameObjects()) {
             if (auto* overlay = root->FindChild("LoadSongFile")) overlay->SetActive(false);
+            // Board tests resume after a miss by tapping; the offer would hold the board until decided.
+            if (!withContinueOffer && root->name == "ContinueCanvas") root->SetActive(false);
+        }
         ctrl = GamePlayCtrl::instance.get();
         ASSERT_NE(ctrl, nullptr);
         ctrl->autoPlay = false;
@@ -155,6 +158,7 @@ class BoardTest : public vktest::EngineTest {
 
     vktest::TempDir dir;
     GamePlayCtrl* ctrl = nullptr;
+    bool withContinueOffer = false;
 };
 
 // The board with a hub, a profile and a recorder of analytics events, kept

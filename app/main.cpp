@@ -13,7 +13,9 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/options.hpp"
 #include "platform/gui/gui.hpp"
+#include "platform/engine/random.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/input_script.hpp"
 #include "platform/render/window.hpp"
 #include "platform/services/backend_host.hpp"
 #include "scenes/scenes.hpp"
@@ -41,6 +43,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open log file: %s\n", opt.logFile.c_str());
         return 2;
     }
+    std::vector<vk::InputScript::Step> script;
+    if (!opt.inputScript.empty()) {
+        auto steps = vk::InputScript::Load(opt.inputScript, error);
+        if (!steps) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*steps);
+    }
+    if (opt.seed >= 0) vk::Random::Seed(static_cast<std::uint32_t>(opt.seed));
     vk::InitDataDir();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -51,6 +63,8 @@ int main(int argc, char** argv) {
         auto window = vk::AppWindow::Open(opt, engine);
         if (!window) return 1;
         vk::GuiLayer gui(window->renderer());  // the interface draws over the board
+        // Before the input system, so each step's events are read in its own frame.
+        if (!opt.inputScript.empty()) vk::InputScript::Install(engine, std::move(script));
         vk::Input::Install(engine);
         vk::AudioSystem::Start();
         scenes::RegisterAll();

@@ -134,7 +134,8 @@ void GameServices::LogSongEvent(const char* event, const SongDataModel& song, co
                        "placement", placement});
 }
 
-void GameServices::PlayGame(const std::shared_ptr<SongDataModel>& song, GameMode mode, const std::string& placement) {
+// The song by value: callers may hand in sessionData.song itself, which Clear() empties.
+void GameServices::PlayGame(std::shared_ptr<SongDataModel> song, GameMode mode, const std::string& placement) {
     if (!song) {
         vk::Log::Error("PlayGame: no song to play");
         return;

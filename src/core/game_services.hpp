@@ -83,7 +83,7 @@ public:
     void UpdateInstallDays();
 
     // Plays.
-    void PlayGame(const std::shared_ptr<SongDataModel>& song, GameMode mode, const std::string& placement);
+    void PlayGame(std::shared_ptr<SongDataModel> song, GameMode mode, const std::string& placement);
     void PlayChallengeMode(int songId);
     void FinishGame();
     void RewardWhenGameFinish();

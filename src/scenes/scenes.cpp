@@ -24,6 +24,7 @@
 #include "scenes/developer_panel.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/popups.hpp"
+#include "scenes/result_scene.hpp"
 #include "scenes/songlist_scene.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
@@ -175,6 +176,7 @@ void RegisterAll() {
     RegisterSonglist();
     RegisterBoardTemplates();
     RegisterGamePlay();
+    RegisterResult();
 }
 
 }  // namespace scenes

@@ -12,7 +12,8 @@ AppOptions& AppOptions::Get() {
 
 const char* AppOptions::Usage() {
     return "usage: velkari [--data-dir DIR] [--headless] [--fixed-step S] [--frames N] "
-           "[--screenshot FILE] [--log FILE] [--offline] [--autoplay] [--size WxH] [--notification ID]";
+           "[--screenshot FILE] [--log FILE] [--offline] [--autoplay] [--size WxH] [--notification ID] "
+           "[--input FILE] [--seed N]";
 }
 
 namespace {
@@ -88,6 +89,18 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.notification = v;
+        } else if (a == "--input") {
+            if (!value(o.inputScript)) return std::nullopt;
+            if (o.inputScript.empty()) {
+                error = "empty --input";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseLong(v, o.seed) || o.seed < 0 || o.seed > 4294967295L) {
+                error = "bad --seed: " + v;
+                return std::nullopt;
+            }
         } else {
             error = "unknown flag: " + a;
             return std::nullopt;

@@ -17,6 +17,8 @@ struct AppOptions {
     bool autoplay = false;
     int width = 540, height = 960;
     std::string notification;   // the local notification the game is opened from, empty if none
+    std::string inputScript;    // timed pointer and key events replayed as the player's
+    long seed = -1;             // >= 0: the shared random generator starts from it (reproducible runs)
 
     // The options of this run (defaults until the app sets them).
     static AppOptions& Get();

@@ -1,0 +1,5 @@
+#pragma once
+// The "Result" screen.
+namespace scenes {
+void RegisterResult();
+}  // namespace scenes

@@ -80,7 +80,11 @@ class APIClientTest : public vktest::EngineTest {
             vk::HttpRequest::WaitForActivity(5);
             Frame();
         }
-        Frames(3);
+        // And until its reply is in.
+        for (int i = 0; i < 2000 && !log.Contains("APIClient POST"); ++i) {
+            vk::HttpRequest::WaitForActivity(5);
+            Frame();
+        }
     }
 
     vktest::TempDir dir;

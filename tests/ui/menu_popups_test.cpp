@@ -6,6 +6,7 @@
 #include "platform/data/files.hpp"
 #include "platform/gui/controls.hpp"
 #include "platform/gui/text.hpp"
+#include "play/bg_song_setting.hpp"
 #include "play/sound_fx.hpp"
 #include "ui/item_song.hpp"
 #include "ui/menu_popups.hpp"
@@ -60,6 +61,20 @@ TEST_F(MenuPopupsTest, SettingsShowTheVersionAndKeepTheSoundChoice) {
     vk::Preferences::Instance().SetInt(SoundFx::kSoundSettingKey, 1);
     popups->Popup(PopupNames::SETTING);
     EXPECT_TRUE(Shown<SettingPopup>(PopupNames::SETTING)->soundToggle->isOn());
+
+    // The menu-music switch stores its state and shows it when the popup opens again.
+    auto* music = popup->gameObject()->GetComponentInChildren<BgSongSetting>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->img->sprite, music->on);
+    music->GetComponent<vk::Button>()->onClick.Raise();
+    EXPECT_EQ(vk::Preferences::Instance().GetInt(SoundFx::kBgSongKey, 0), 1);
+    EXPECT_EQ(music->img->sprite, music->off);
+    popups->CloseAll();
+    Frames(30);
+    popups->Popup(PopupNames::SETTING);
+    Shown<SettingPopup>(PopupNames::SETTING);
+    EXPECT_EQ(music->state, 1);
+    EXPECT_EQ(music->img->sprite, music->off);
 }
 
 TEST_F(MenuPopupsTest, TheLinksAreWebPagesOfTheRightKind) {

@@ -1,4 +1,5 @@
 // The song-list screen: tabs, lists, rows, the top bar and the rating prompt.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -378,7 +379,7 @@ TEST_F(SonglistTest, TheLeaderboardButtonClosesThePopupFirstThenAsksForTheSongSc
     EXPECT_TRUE(log.Contains("Screen not found: LeaderboardEachSong"));
 }
 
-TEST_F(SonglistTest, OnlyTheVisibleListScrollsWhenDragged) {
+TEST_F(SonglistTest, OnlyTheVisibleListScrollsByDragAndWheel) {
     vk::Input::Install(engine);
     auto renderer = vk::Renderer::CreateOffscreen(540, 960);
     ASSERT_NE(renderer, nullptr);
@@ -400,6 +401,24 @@ TEST_F(SonglistTest, OnlyTheVisibleListScrollsWhenDragged) {
     Frames(30);
     EXPECT_GT(hot->ScrollPosition(), 500);  // 400 pixels are 800 canvas units, less the spring at rest
     EXPECT_EQ(piano->ScrollPosition(), 0);
+    // The wheel, through the device's own queue: three notches towards the top.
+    bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    ASSERT_TRUE(video);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Frames(300);  // the fling has come to rest
+    float dragged = hot->ScrollPosition();
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 3;
+    wheel.wheel.preciseY = 3;
+    wheel.wheel.mouseX = 270;
+    wheel.wheel.mouseY = 600;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    Frames(30);
+    EXPECT_LT(hot->ScrollPosition(), dragged - 100);
+    EXPECT_EQ(piano->ScrollPosition(), 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Rows that came into view are filled and numbered in order.
     auto rows = Rows(hot);
     ASSERT_FALSE(rows.empty());

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/engine/log.hpp"
 #include "play/json_out.hpp"
@@ -15,6 +18,36 @@ namespace {
 // A song's records; spans over them keep the store alive.
 struct NoteStore {
     std::vector<NoteData> notes;
+};
+
+// Room for a song's records in one block, written as they are read.
+struct NoteSlot {
+    alignas(NoteData) unsigned char bytes[sizeof(NoteData)];
+};
+static_assert(std::is_trivially_destructible_v<NoteData> && std::is_trivially_copyable_v<NoteData>);
+
+class NoteBlock {
+  public:
+    explicit NoteBlock(size_t capacity) { Grow(capacity); }
+    size_t size() const { return size_; }
+    NoteData& operator[](size_t i) { return *std::launder(reinterpret_cast<NoteData*>(&slots_[i])); }
+    void push_back(const NoteData& note) {
+        if (size_ == capacity_) Grow(capacity_ * 2);
+        new (&slots_[size_++]) NoteData(note);
+    }
+    NoteData* data() { return size_ ? &(*this)[0] : nullptr; }
+    std::shared_ptr<const void> owner() const { return slots_; }
+
+  private:
+    void Grow(size_t capacity) {
+        capacity = std::max<size_t>(capacity, 1);
+        auto bigger = std::make_shared_for_overwrite<NoteSlot[]>(capacity);
+        if (size_) std::memcpy(bigger.get(), slots_.get(), size_ * sizeof(NoteSlot));
+        slots_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    std::shared_ptr<NoteSlot[]> slots_;
+    size_t size_ = 0, capacity_ = 0;
 };
 
 // A list made by hand: the shared records and where they are.
@@ -39,10 +72,14 @@ std::optional<MidiData> Fail(std::string* error, std::string reason) {
 // reused, and the pool's memory is kept from one song to the next.
 class NotePairer {
   public:
-    NotePairer() : pool_(Pool()) { Reset(); }
+    NotePairer() : store_(Pool()) {
+        pool_ = store_.data();
+        capacity_ = store_.size();
+        Reset();
+    }
 
     void Reset() {
-        pool_.clear();
+        used_ = 0;
         free_ = -1;
         top_.fill(-1);
     }
@@ -50,12 +87,12 @@ class NotePairer {
         int32_t slot;
         if (free_ >= 0) {
             slot = free_;
-            free_ = pool_[static_cast<size_t>(slot)].next;
-            pool_[static_cast<size_t>(slot)] = {tick, velocity, top_[key]};
+            free_ = pool_[slot].next;
         } else {
-            slot = static_cast<int32_t>(pool_.size());
-            pool_.push_back({tick, velocity, top_[key]});
+            if (used_ == capacity_) Grow();
+            slot = static_cast<int32_t>(used_++);
         }
+        pool_[slot] = {tick, velocity, top_[key]};
         top_[key] = slot;
     }
     // The note the note-off closes, in ticks: timeAppear and duration hold the
@@ -64,9 +101,9 @@ class NotePairer {
     bool Off(uint8_t key, uint64_t tick, NoteData& note) {
         const int32_t slot = top_[key];
         if (slot < 0) return false;
-        const Pending on = pool_[static_cast<size_t>(slot)];
+        const Pending on = pool_[slot];
         top_[key] = on.next;
-        pool_[static_cast<size_t>(slot)].next = free_;
+        pool_[slot].next = free_;
         free_ = slot;
 
         const uint64_t d = tick >= on.tick ? tick - on.tick : 0;
@@ -89,8 +126,15 @@ class NotePairer {
         thread_local std::vector<Pending> pool;
         return pool;
     }
+    [[gnu::noinline]] void Grow() {
+        store_.resize(std::max<size_t>(64, store_.size() * 2));
+        pool_ = store_.data();
+        capacity_ = store_.size();
+    }
 
-    std::vector<Pending>& pool_;
+    std::vector<Pending>& store_;
+    Pending* pool_;
+    size_t used_ = 0, capacity_ = 0;
     int32_t free_ = -1;
     std::array<int32_t, 256> top_;
 };
@@ -106,7 +150,7 @@ inline void ToSeconds(NoteData& note, float tickDuration) {
 // and each track's last name.
 class NoteReader {
   public:
-    NoteReader(std::span<const uint8_t> bytes, std::vector<NoteData>& notes) : bytes_(bytes), notes_(notes) {}
+    NoteReader(std::span<const uint8_t> bytes, NoteBlock& notes) : bytes_(bytes), notes_(notes) {}
 
     struct Track {
         size_t first = 0, count = 0;
@@ -142,7 +186,7 @@ class NoteReader {
     // Notes read before the tick length was known are still in ticks.
     void FinishSeconds(float tickDuration) {
         if (secondsKnown_) return;
-        for (auto& note : notes_) ToSeconds(note, tickDuration);
+        for (size_t i = 0; i < notes_.size(); ++i) ToSeconds(notes_[i], tickDuration);
         secondsKnown_ = true;
     }
 
@@ -168,7 +212,7 @@ class NoteReader {
                 // Only the first tempo counts, so from here on notes go straight to seconds.
                 if (auto micros = MidiParser::TempoOf(data); micros && *micros && ticksPerQuarter_) {
                     tickDuration_ = static_cast<float>(*micros) / 1000000.0f / static_cast<float>(ticksPerQuarter_);
-                    for (auto& note : notes_) ToSeconds(note, tickDuration_);
+                    for (size_t i = 0; i < notes_.size(); ++i) ToSeconds(notes_[i], tickDuration_);
                     secondsKnown_ = true;
                 }
                 break;
@@ -178,7 +222,7 @@ class NoteReader {
     }
 
     std::span<const uint8_t> bytes_;
-    std::vector<NoteData>& notes_;
+    NoteBlock& notes_;
     NotePairer pairer_;
     bool secondsKnown_ = false;
     float tickDuration_ = 0.0f;
@@ -314,11 +358,11 @@ std::string MidiData::ToString() const {
 // ---------------------------------------------------------------- conversion
 
 std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, std::string* error) {
-    auto store = std::make_shared<NoteStore>();
-    // A note takes a note-on and a note-off of at least 3 bytes each, so this
-    // is never outgrown: the records are written once and never move.
-    store->notes.reserve(bytes.size() / 6 + 1);
-    NoteReader reader(bytes, store->notes);
+    // A note takes a note-on and a note-off of at least 3 bytes each, so the
+    // block is never outgrown: the records are written once and never move.
+    // Its pages past the last note are never touched.
+    NoteBlock store(bytes.size() / 6 + 1);
+    NoteReader reader(bytes, store);
     std::string reason;
     if (!MidiParser::ReadEvents(bytes, reader, &reason)) return Fail(error, reason);
 
@@ -358,8 +402,8 @@ std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, 
 
     midi.tracks.emplace();
     midi.tracks->reserve(reader.tracks_.size());
-    NoteData* const base = store->notes.data();
-    std::shared_ptr<const void> keep = store;
+    NoteData* const base = store.data();
+    const std::shared_ptr<const void> keep = store.owner();
     for (const auto& track : reader.tracks_) {
         TrackData data;
         if (track.named) data.trackName = MidiParser::DecodeUtf8(bytes.subspan(track.nameOffset, track.nameLength));

@@ -105,6 +105,8 @@ class NoteSpan {
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size_}; }
 
+    // The first record when the records lie side by side, else null.
+    NoteData* run() const { return run_ ? static_cast<NoteData*>(data_) : nullptr; }
     // What keeps the notes alive; empty when the span's holder does.
     const std::shared_ptr<const void>& owner() const { return keep_; }
     // Note i as a shared record that keeps owner() alive.

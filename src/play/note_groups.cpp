@@ -23,29 +23,23 @@ uint32_t TimeKey(float time) {
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Positions 0..n-1 ordered by key(i), equal keys in position order: an LSD
-// radix sort of (key, position) pairs. Its buffers are kept for the next song.
-template <class Key>
-std::span<const uint64_t> StableOrder(size_t n, Key key) {
-    thread_local std::vector<uint64_t> front, back;
-    if (front.size() < n) {
-        front.resize(n);
-        back.resize(n);
-    }
+// LSD radix sort of (key, position) pairs on the key: three passes of 11,
+// 11 and 10 bits through scratch, which must be as long.
+void RadixSort(uint64_t* first, uint64_t* last, uint64_t* scratch) {
+    const auto n = static_cast<size_t>(last - first);
     constexpr int kShift[3] = {0, 11, 22};
     constexpr uint32_t kMask[3] = {0x7FF, 0x7FF, 0x3FF};
     std::array<std::array<uint32_t, 2048>, 3> counts{};
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t k = key(i);
-        front[i] = static_cast<uint64_t>(k) << 32 | i;
+        const auto k = static_cast<uint32_t>(first[i] >> 32);
         for (int d = 0; d < 3; ++d) ++counts[d][(k >> kShift[d]) & kMask[d]];
     }
-    uint64_t* src = front.data();
-    uint64_t* dst = back.data();
+    uint64_t* src = first;
+    uint64_t* dst = scratch;
     for (int d = 0; d < 3; ++d) {
         auto& count = counts[d];
         // A digit every key shares moves nothing.
-        if (n == 0 || count[(static_cast<uint32_t>(src[0] >> 32) >> kShift[d]) & kMask[d]] == n) continue;
+        if (count[(static_cast<uint32_t>(src[0] >> 32) >> kShift[d]) & kMask[d]] == n) continue;
         uint32_t sum = 0;
         for (auto& c : count) {
             const uint32_t here = c;
@@ -58,14 +52,62 @@ std::span<const uint64_t> StableOrder(size_t n, Key key) {
         }
         std::swap(src, dst);
     }
-    return {src, n};
+    if (src != first) std::copy(src, src + n, first);
 }
 
-void SortByTime(std::vector<NoteData*>& notes) {
-    auto order = StableOrder(notes.size(), [&](size_t i) { return TimeKey(notes[i]->timeAppear); });
-    thread_local std::vector<NoteData*> scratch;
-    scratch.assign(notes.begin(), notes.end());
-    for (size_t i = 0; i < order.size(); ++i) notes[i] = scratch[static_cast<uint32_t>(order[i])];
+// One track's pairs. A track lists its notes by their note-offs, which is
+// nearly by their starts, so an insertion sort takes about one step a note;
+// a budget keeps a shuffled track from going quadratic.
+void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
+    const auto n = static_cast<size_t>(last - first);
+    size_t budget = 8 * n + 64;
+    for (uint64_t* i = first + (n ? 1 : 0); i < last; ++i) {
+        const uint64_t v = *i;
+        uint64_t* j = i;
+        for (; j > first && *(j - 1) > v; --j) {
+            *j = *(j - 1);
+            if (--budget == 0) {
+                *(j - 1) = v;  // still a permutation of the pairs
+                if (n < 16384) {
+                    std::sort(first, last);
+                } else {
+                    RadixSort(first, last, scratch);
+                }
+                return;
+            }
+        }
+        *j = v;
+    }
+}
+
+// The n pairs of (time key, place) that fill writes, ordered by key, equal
+// keys in the order of their places, which must rise and be unique. runs
+// splits the positions into the tracks, each sorted on its own and then
+// merged (runs is used up). The positions make every pair unique, so any sort
+// of the pairs is a stable sort of the notes. The buffers are kept for the
+// next song.
+template <class Fill>
+std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& runs) {
+    thread_local std::vector<uint64_t> front, back;
+    if (front.size() < n) {
+        front.resize(n);
+        back.resize(n);
+    }
+    fill(front.data());
+    uint64_t* src = front.data();
+    uint64_t* dst = back.data();
+    for (size_t r = 0; r + 1 < runs.size(); ++r) SortRun(src + runs[r], src + runs[r + 1], dst + runs[r]);
+    while (runs.size() > 2) {
+        size_t kept = 1;
+        for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            std::merge(src + runs[r], src + runs[r + 1], src + runs[r + 1], src + end, dst + runs[r]);
+            runs[kept++] = end;
+        }
+        runs.resize(kept);
+        std::swap(src, dst);
+    }
+    return {src, n};
 }
 
 // A song's groups side by side in one block, listed; with their notes when
@@ -170,8 +212,8 @@ NoteGroupList BuildBackingGroups(size_t count, Owned owned) {
 GroupNotes& GroupNotes::operator=(const GroupNotes& other) {
     // A copy owns its span: it may outlive the block the other one points into.
     if (this != &other) {
-        if (other.span_) {
-            *this = NoteSpan(*other.span_);
+        if (other.bits_) {
+            *this = NoteSpan(*other.span());
         } else {
             reset();
         }
@@ -182,37 +224,35 @@ GroupNotes& GroupNotes::operator=(const GroupNotes& other) {
 GroupNotes& GroupNotes::operator=(GroupNotes&& other) noexcept {
     if (this != &other) {
         reset();
-        span_ = other.span_;
-        owned_ = other.owned_;
-        other.Forget();
+        bits_ = other.bits_;
+        other.bits_ = 0;
     }
     return *this;
 }
 
 GroupNotes& GroupNotes::operator=(NoteSpan span) {
-    if (owned_) {
-        *span_ = std::move(span);
+    if (owned()) {
+        *this->span() = std::move(span);
     } else {
-        span_ = new NoteSpan(std::move(span));
-        owned_ = true;
+        bits_ = reinterpret_cast<uintptr_t>(new NoteSpan(std::move(span))) | 1;
     }
     return *this;
 }
 
 NoteSpan& GroupNotes::emplace() {
     *this = NoteSpan();
-    return *span_;
+    return *span();
 }
 
 GroupNotes GroupNotes::Borrowed(NoteSpan* span) {
     GroupNotes notes;
-    notes.span_ = span;
+    notes.bits_ = reinterpret_cast<uintptr_t>(span);
     return notes;
 }
 
 void GroupNotes::reset() {
-    if (owned_) delete span_;
-    Forget();
+    if (owned()) delete span();
+    bits_ = 0;
 }
 
 NoteGroup::NoteGroup(bool needNewListNotes) {
@@ -235,7 +275,14 @@ int TickPerTileOrDefault(int tickPerTile) {
 }
 
 void SortNotesByTime(NoteList& notes) {
-    auto order = StableOrder(notes.size(), [&](size_t i) { return TimeKey(notes[i]->timeAppear); });
+    std::vector<size_t> runs = {0, notes.size()};
+    auto order = StableOrder(
+        notes.size(),
+        [&](uint64_t* pairs) {
+            for (size_t i = 0; i < notes.size(); ++i)
+                pairs[i] = static_cast<uint64_t>(TimeKey(notes[i]->timeAppear)) << 32 | i;
+        },
+        runs);
     NoteList sorted;
     sorted.reserve(notes.size());
     for (uint64_t v : order) sorted.push_back(std::move(notes[static_cast<uint32_t>(v)]));
@@ -256,41 +303,61 @@ NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes) {
 }
 
 NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSound) {
-    // A song read by Midi2Notes keeps all its notes in one store; anything
-    // else takes the long way.
+    // A song read by Midi2Notes keeps its tracks one after another in one
+    // block: its notes are sorted by their place in it. Anything else takes
+    // the long way.
     const std::shared_ptr<const void>* owner = nullptr;
-    bool oneOwner = true;
-    size_t total = 0;
+    NoteData* base = nullptr;
+    const NoteData* end = nullptr;
+    bool oneBlock = true;
+    thread_local std::vector<size_t> runs;
+    runs.assign(1, 0);
     if (midi.tracks) {
         for (const auto& track : *midi.tracks) {
             if (!track.notes || track.notes->size() <= 9) continue;
-            total += track.notes->size();
-            const auto& own = track.notes->owner();
+            const NoteSpan& notes = *track.notes;
+            const auto& own = notes.owner();
+            NoteData* first = notes.run();
             if (!owner) {
                 owner = &own;
-            } else if (owner->owner_before(own) || own.owner_before(*owner)) {
-                oneOwner = false;
+                base = first;
+                end = first;
             }
+            if (!first || first < end || owner->owner_before(own) || own.owner_before(*owner) ||
+                static_cast<size_t>(first - base) + notes.size() > UINT32_MAX) {
+                oneBlock = false;
+                break;
+            }
+            end = first + notes.size();
+            runs.push_back(runs.back() + notes.size());
         }
     }
-    if (!oneOwner || (owner && !*owner)) {
+    if (!oneBlock || (owner && !*owner)) {
         NoteList notes = midi.CombieTrack();
         SortNotesByTime(notes);
         return midiSound ? GroupMidiNotes(notes, tickPerTile, midi.tickDuration) : GroupBackingTrackNotes(notes);
     }
 
+    // Pairs of (time, place in the block): the merged list's order on ties.
+    const size_t total = runs.back();
+    auto order = StableOrder(
+        total,
+        [&](uint64_t* pairs) {
+            for (const auto& track : *midi.tracks) {
+                if (!track.notes || track.notes->size() <= 9) continue;
+                const NoteData* first = track.notes->run();
+                const auto place = static_cast<uint64_t>(first - base);
+                for (size_t i = 0; i < track.notes->size(); ++i)
+                    *pairs++ = static_cast<uint64_t>(TimeKey(first[i].timeAppear)) << 32 | (place + i);
+            }
+        },
+        runs);
     auto sorted = std::make_shared<SortedNotes>();
     if (owner) sorted->records = *owner;
-    sorted->order.reserve(total);
-    if (midi.tracks) {
-        for (const auto& track : *midi.tracks) {
-            if (!track.notes || track.notes->size() <= 9) continue;
-            for (size_t i = 0; i < track.notes->size(); ++i) sorted->order.push_back((*track.notes)[i].get());
-        }
-    }
-    SortByTime(sorted->order);
+    sorted->order.resize(total);
+    for (size_t i = 0; i < total; ++i) sorted->order[i] = base + static_cast<uint32_t>(order[i]);
     if (midiSound) return BuildMidiGroups(sorted, tickPerTile, midi.tickDuration);
-    return BuildBackingGroups(sorted->order.size(), [&](size_t i) {
+    return BuildBackingGroups(total, [&](size_t i) {
         return std::shared_ptr<NoteData>(sorted->records, sorted->order[i]);
     });
 }

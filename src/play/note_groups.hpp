@@ -4,6 +4,7 @@
 // A song's groups live side by side in one block, their filler main notes in
 // another, and a group's notes are a run of the song's sorted notes: building
 // them takes a few blocks per song, not one per group or note.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,7 +19,7 @@ class GroupNotes {
     GroupNotes() = default;
     GroupNotes(std::nullopt_t) {}
     GroupNotes(const GroupNotes& other) { *this = other; }
-    GroupNotes(GroupNotes&& other) noexcept : span_(other.span_), owned_(other.owned_) { other.Forget(); }
+    GroupNotes(GroupNotes&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
     GroupNotes& operator=(const GroupNotes& other);
     GroupNotes& operator=(GroupNotes&& other) noexcept;
     ~GroupNotes() { reset(); }
@@ -33,19 +34,17 @@ class GroupNotes {
     // Notes that outlive the group, held by whoever holds the group.
     static GroupNotes Borrowed(NoteSpan* span);
 
-    bool has_value() const { return span_ != nullptr; }
-    explicit operator bool() const { return span_ != nullptr; }
-    const NoteSpan& operator*() const { return *span_; }
-    const NoteSpan* operator->() const { return span_; }
+    bool has_value() const { return bits_ != 0; }
+    explicit operator bool() const { return bits_ != 0; }
+    const NoteSpan& operator*() const { return *span(); }
+    const NoteSpan* operator->() const { return span(); }
     void reset();
 
   private:
-    void Forget() {
-        span_ = nullptr;
-        owned_ = false;
-    }
-    NoteSpan* span_ = nullptr;
-    bool owned_ = false;
+    // The span's address, its lowest bit set when the span is the group's own.
+    NoteSpan* span() const { return reinterpret_cast<NoteSpan*>(bits_ & ~uintptr_t{1}); }
+    bool owned() const { return bits_ & 1; }
+    uintptr_t bits_ = 0;
 };
 
 struct NoteGroup {

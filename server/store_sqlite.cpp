@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "server/store.hpp"
@@ -55,6 +58,8 @@ class Conn {
             Exec("PRAGMA journal_mode=WAL");
             Exec("PRAGMA synchronous=NORMAL");
             Exec("PRAGMA foreign_keys=ON");
+            // Checkpoints run on the store's own thread, so no request waits for one.
+            Exec("PRAGMA wal_autocheckpoint=0");
         } catch (...) {
             sqlite3_close(db_);  // not a database: no destructor runs for a throwing constructor
             throw;
@@ -170,6 +175,16 @@ class SqliteStore final : public Store {
             throw;
         }
         Give(std::move(c));
+        checkpointer_ = std::thread([this] { CheckpointLoop(); });
+    }
+
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(stopMutex_);
+            stopping_ = true;
+        }
+        stopCv_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
     }
 
     int SchemaVersion() override {
@@ -450,7 +465,28 @@ class SqliteStore final : public Store {
         s.Bind(std::int64_t{sc.score}).Bind(std::int64_t{sc.isVip}).Run();
     }
 
+    // Copies the write-ahead log into the database now and then, off the
+    // request path (a checkpoint's fsync would stall the post that ran it).
+    void CheckpointLoop() {
+        std::unique_ptr<Conn> c;
+        std::unique_lock lock(stopMutex_);
+        while (!stopCv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+            lock.unlock();
+            try {
+                if (!c) c = std::make_unique<Conn>(path_);
+                c->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } catch (const StoreError&) {
+                c.reset();  // tried again next round
+            }
+            lock.lock();
+        }
+    }
+
     std::string path_;
+    std::thread checkpointer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopCv_;
+    bool stopping_ = false;
     std::mutex mutex_;
     // One writer at a time in this process: waiting here is fair and quick,
     // where SQLite's busy handler would sleep in steps of milliseconds.

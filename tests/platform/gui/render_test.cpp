@@ -355,9 +355,12 @@ TEST_F(GuiRenderTest, AGlyphLabelShowsANewNumberFromTheDigitsItHasDrawn) {
     // Centred as a whole: the short number stands in the middle of its box.
     EXPECT_TRUE(Any(260, 440, 280, 520, 0xFFFFFF));
     EXPECT_FALSE(Any(150, 440, 240, 520, 0xFFFFFF));
-    t->text = "X";
+    t->text = "X";  // a glyph not seen yet is drawn once, then shared
     Render();
-    EXPECT_EQ(vk::Text::texturesBuilt(), built + 1);  // a glyph not seen yet
+    built = vk::Text::texturesBuilt();
+    t->text = "X7";
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built);
 }
 
 TEST_F(GuiRenderTest, EveryChangeToWhatShapesALabelRendersItAgainOnce) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load on velkari-server over loopback: challengelist reads and addme posts
-# per second and their p99 latency with 64 connections, on SQLite and on a
-# throwaway PostgreSQL cluster. Bounded: a few seconds per figure.
+# per second and their p99 latency with 64 connections: as fast as they are
+# answered, then reads at about 10,000 and posts at about 2,000 a second. On
+# SQLite and on a throwaway PostgreSQL cluster; a few seconds per figure.
 #   bench/server_load.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +32,13 @@ run() {  # name database
   # Posts first, so the reads answer a full list of 100 entries.
   wrk -t 4 -c 64 -d "${seconds}s" --latency -s "$here/server_addme.lua" "http://127.0.0.1:$port/addme" >"$work/$name-post.txt"
   wrk -t 4 -c 64 -d "${seconds}s" --latency "http://127.0.0.1:$port/challengelist" >"$work/$name-read.txt"
-  for kind in read post; do
+  # The goal's rate: 64 connections, one post each every 28 ms (a little over 2,000 a second).
+  BENCH_DELAY_MS=28 wrk -t 4 -c 64 -d "${seconds}s" --latency -s "$here/server_addme.lua" \
+    "http://127.0.0.1:$port/addme" >"$work/$name-post@2000.txt"
+  # And reads at about 10,000 a second: a 4 ms pause per connection (wrk adds its timer slack).
+  BENCH_DELAY_MS=4 wrk -t 4 -c 64 -d "${seconds}s" --latency -s "$here/server_read.lua" \
+    "http://127.0.0.1:$port/challengelist" >"$work/$name-read@10000.txt"
+  for kind in read read@10000 post post@2000; do
     local f=$work/$name-$kind.txt
     local rps p99 errors
     rps=$(awk '/Requests\/sec/ {print $2}' "$f")

@@ -62,6 +62,7 @@ void BuildResult(vk::Scene&) {
     Ground(canvas);
 
     screen->songNameUI = Text(canvas, "SongName", "", kHeading, kInk, {960, 90}, kTop, {0, -190});
+    screen->songNameUI->supportRichText = false;  // catalogue names come from outside
     Text(canvas, "Caption", "Song complete", kCaption, kMuted, {960, 60}, kTop, {0, -270}, vk::FontStyle::Normal);
     screen->starBar = StarRow(canvas);
 

@@ -39,7 +39,6 @@ class ResultScreen : public vk::ScreenController {
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void OnBackKey() override { GoHome(); }
 
     void UpdateState();
     // Whether the interstitial rule asks for an ad now.

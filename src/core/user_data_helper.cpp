@@ -4,6 +4,11 @@
 #include <system_error>
 
 #include "core/file_helper.hpp"
+#include "core/main_thread.hpp"
+#include "platform/services/social.hpp"
+#include "services/backend_initialize.hpp"
+#include "services/social_login_manager.hpp"
+#include "ui/confirm_popup.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/time.hpp"
 
@@ -78,4 +83,177 @@ void UserDataHelper::OnApplicationPause(bool paused) {
     SaveLocal();
     saveTimer = TIME_UPDATE;
     UpdateData();
+}
+
+// ---------------------------------------------------------------- link and cloud sync
+
+namespace {
+vk::CloudParams ProfileParams(const UserDataModel& model) {
+    vk::CloudParams p = vk::CloudParams::object();
+    p["user_data_raw"] = vk::WriteJson(model);
+    return p;
+}
+}  // namespace
+
+bool UserDataHelper::IsLogin() const {
+    if (!user_data || !user_data->facebook_id || user_data->facebook_id->empty()) return false;
+    vk::SocialService* s = vk::SocialService::Current();
+    return s && s->IsLoggedIn();
+}
+
+std::string UserDataHelper::SocialId() const {
+    return user_data ? user_data->facebook_id.value_or("") : std::string();
+}
+
+std::string UserDataHelper::SessionToken() const {
+    vk::SocialService* s = vk::SocialService::Current();
+    return s ? s->AccessToken() : std::string();
+}
+
+void UserDataHelper::SignInWithSocial(std::function<void(bool)> callback) {
+    SocialLoginManager* social = SocialLoginManager::Instance();
+    if (!social) {
+        if (callback) callback(false);
+        return;
+    }
+    vk::Ref<UserDataHelper> self(this);
+    social->SignIn([self, callback](const SocialProfile* profile) {
+        UserDataHelper* store = self.get();
+        if (store && profile) {
+            store->OnSocialProfile(profile, callback);
+        } else if (callback) {
+            callback(false);
+        }
+    });
+}
+
+void UserDataHelper::OnSocialProfile(const SocialProfile* profile, std::function<void(bool)> callback) {
+    // Without the account's profile there is nothing to link to: a failed fetch ends here.
+    if (!profile || !user_data) {
+        if (callback) callback(false);
+        return;
+    }
+    if (linkInFlight_) {
+        vk::Log::Warn("A link is already under way; this one is refused");
+        if (callback) callback(false);
+        return;
+    }
+    user_data->AppendSocialProfile(profile);
+    LinkProfileToCloud(std::move(callback));
+}
+
+void UserDataHelper::LinkProfileToCloud(std::function<void(bool)> callback) {
+    if (!user_data || linkInFlight_) {
+        if (callback) callback(false);
+        return;
+    }
+    linkInFlight_ = true;
+    linkCallback_ = std::move(callback);
+    vk::Ref<UserDataHelper> self(this);
+    BackendInitialize::Call("Login", ProfileParams(*user_data), SessionToken(), [self](const vk::CloudTask& task) {
+        if (UserDataHelper* store = self.get()) store->HandleLoginReply(task);
+    });
+}
+
+void UserDataHelper::HandleLoginReply(const vk::CloudTask& task) {
+    if (task.faulted) {
+        vk::Log::Error("error login parse");
+        FinishLink(false);
+        return;
+    }
+    CloudLoginModel reply = BackendInitialize::Read<CloudLoginModel>(task);
+    auto data = task.result.find("data");
+    bool hasCopy = data != task.result.end() && data->is_object();
+    if (!reply.is_new && !hasCopy) {
+        // Nothing to compare or adopt: the device keeps its own profile, unlinked from the cloud this run.
+        vk::Log::Error("error login parse");
+        FinishLink(false);
+        return;
+    }
+    if (reply.result_code == 2) {
+        if (reply.data.index_update != user_data->index_update + 1 ||
+            reply.data.device_sync_name != user_data->device_sync_name) {
+            pendingCopy_ = std::move(reply.data);
+            if (PopupController* popups = PopupController::Instance.get()) {
+                vk::Ref<UserDataHelper> self(this);
+                popups->Popup("Confirm", ConfirmPopupData(
+                                             "NOTICE", "You have a acount in server.Do you want got it!!",
+                                             [self](bool yes) {
+                                                 if (UserDataHelper* store = self.get()) store->HandleConflictAnswer(yes);
+                                             },
+                                             true));
+            } else {
+                // Nobody can be asked: keep the device's profile, as a "no" would.
+                HandleConflictAnswer(false);
+            }
+            return;
+        }
+        vk::Log::Error("Sync cung 1 device");
+    }
+    if (reply.is_new) {
+        vk::Log::Info("Is new user");
+    } else {
+        Adopt(std::move(reply.data));
+    }
+    cloudReady_ = true;
+    FinishLink(true);
+}
+
+void UserDataHelper::Adopt(UserDataModel&& copy) {
+    int counter = copy.index_update;
+    *user_data = std::move(copy);
+    user_data->index_update = counter - 1;
+    // On disk at once: a crash before the next save would bring the old profile back.
+    SaveLocal();
+}
+
+void UserDataHelper::HandleConflictAnswer(bool yes) {
+    if (!linkInFlight_) return;
+    if (yes && pendingCopy_) {
+        Adopt(std::move(*pendingCopy_));
+        pendingCopy_.reset();
+        cloudReady_ = true;
+        FinishLink(true);
+        return;
+    }
+    pendingCopy_.reset();
+    UnlinkSocialAccount();
+    FinishLink(false);
+}
+
+void UserDataHelper::FinishLink(bool result) {
+    linkInFlight_ = false;
+    auto callback = std::move(linkCallback_);
+    linkCallback_ = nullptr;
+    if (callback) callback(result);
+}
+
+void UserDataHelper::UnlinkSocialAccount() {
+    if (user_data) user_data->UnlinkSocial();
+    cloudReady_ = false;
+    if (SocialLoginManager* social = SocialLoginManager::Instance()) {
+        social->SignOut();
+    } else if (vk::SocialService* s = vk::SocialService::Current(); s && s->IsInitialized()) {
+        s->LogOut();
+    }
+}
+
+void UserDataHelper::UpdateData() {
+    if (!IsLogin()) return;
+    // Before a "Login" has answered in this run the back end's copy may be newer (or the question is open).
+    if (!cloudReady_ || linkInFlight_) return;
+    vk::Log::Info("update data");
+    UserDataModel sent = *user_data;
+    sent.index_update = user_data->index_update + 1;
+    vk::Ref<UserDataHelper> self(this);
+    int counter = sent.index_update;
+    BackendInitialize::Call("UpdateUserData", ProfileParams(sent), SessionToken(), [self, counter](const vk::CloudTask& task) {
+        UserDataHelper* store = self.get();
+        // Only an upload that arrived counts.
+        if (!store || !store->user_data || task.faulted) {
+            if (task.faulted) vk::Log::Warn("The profile upload failed: " + task.error);
+            return;
+        }
+        if (store->user_data->index_update < counter) store->user_data->index_update = counter;
+    });
 }

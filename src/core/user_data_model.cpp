@@ -1,5 +1,6 @@
 #include "core/user_data_model.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/main_thread.hpp"
@@ -148,7 +149,8 @@ std::int64_t UserDataModel::GetTotalRanking() const {
 }
 
 float UserDataModel::TranslateEXPToLevel() const {
-    float e = static_cast<float>(exp);
+    // A negative figure from outside would give a NaN level.
+    float e = static_cast<float>(std::max<std::int64_t>(exp, 0));
     return (1.0f + std::sqrt(1.0f + 4.0f * (e / 70.0f))) * 0.5f;
 }
 

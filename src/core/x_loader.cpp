@@ -159,7 +159,7 @@ vk::Routine XLoader::Download(std::string address, std::function<void(const vk::
 }
 
 template <class Done>
-void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Error onError) {
+void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Error onError, Accept accept) {
     if (path.empty()) {
         if (onError) onError("Path is empty!");
         return;
@@ -170,6 +170,10 @@ void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Err
         return;
     }
     if (auto bytes = LoadAndCacheEmbedFile(fileName)) {
+        if (accept && !accept(std::string(bytes->begin(), bytes->end()))) {
+            if (onError) onError("Stored file refused: " + fileName);
+            return;
+        }
         if (onCompleted) {
             if constexpr (std::is_same_v<Done, TextDone>)
                 onCompleted(std::string(bytes->begin(), bytes->end()), "cache");
@@ -180,10 +184,14 @@ void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Err
     }
     StartCoroutine(Download(
         path,
-        [path, fileName, onCompleted, onError](const vk::Bytes& bytes) {
+        [path, fileName, onCompleted, onError, accept](const vk::Bytes& bytes) {
             // An empty body is no file: saving it would serve nothing from then on.
             if (bytes.empty()) {
                 if (onError) onError("Download file error: result is null!\n" + path);
+                return;
+            }
+            if (accept && !accept(std::string(bytes.begin(), bytes.end()))) {
+                if (onError) onError("Download file refused:\n" + path);
                 return;
             }
             SaveCached(bytes, fileName);
@@ -200,13 +208,13 @@ void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Err
         5.0f));
 }
 
-void XLoader::Load(const std::string& path, TextDone onCompleted, Error onError) {
+void XLoader::Load(const std::string& path, TextDone onCompleted, Error onError, Accept accept) {
     XLoader* self = Instance.get();
     if (!self) {
         if (onError) onError("Instance is null!");
         return;
     }
-    self->LoadCacheOrDownload(path, std::move(onCompleted), std::move(onError));
+    self->LoadCacheOrDownload(path, std::move(onCompleted), std::move(onError), std::move(accept));
 }
 
 void XLoader::Load(const std::string& path, BytesDone onCompleted, Error onError) {

@@ -54,7 +54,9 @@ public:
     using BytesDone = std::function<void(const vk::Bytes& bytes, const std::string& source)>;
     using Error = std::function<void(const std::string& message)>;
     // The store first ("cache"), else one download saved to the store ("online").
-    static void Load(const std::string& path, TextDone onCompleted, Error onError);
+    // accept: a text it refuses is neither stored nor handed on (onError gets it).
+    using Accept = std::function<bool(const std::string& text)>;
+    static void Load(const std::string& path, TextDone onCompleted, Error onError, Accept accept = {});
     static void Load(const std::string& path, BytesDone onCompleted, Error onError);
 
     // Loads fetch texts (the localization table); a larger reply is refused.
@@ -67,6 +69,6 @@ public:
 
 private:
     template <class Done>
-    void LoadCacheOrDownload(const std::string& path, Done onCompleted, Error onError);
+    void LoadCacheOrDownload(const std::string& path, Done onCompleted, Error onError, Accept accept = {});
     std::map<std::string, std::size_t> itemCache;  // index into embedItems
 };

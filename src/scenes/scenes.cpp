@@ -30,6 +30,7 @@
 #include "services/analytic_helper.hpp"
 #include "services/api_client.hpp"
 #include "services/local_push_service.hpp"
+#include "services/location_service.hpp"
 #include "services/message_helper.hpp"
 #include "ui/menu_screen.hpp"
 
@@ -123,6 +124,9 @@ void BuildInit(vk::Scene&) {
     auto* loader = vk::CreateObject("XLoader")->AddComponent<XLoader>();
     loader->embedItems = EmbeddedItems(embedded);
     vk::CreateObject("RemoteConfigService")->AddComponent<RemoteConfigService>();
+    auto* location = vk::CreateObject("LocationService");
+    auto* locationService = location->AddComponent<LocationService>();
+    locationService->localizationTxt = vk::LoadResourceText("Configs/localization.txt").value_or("");
     auto* hub = vk::CreateObject("GameServices")->AddComponent<GameServices>();
     hub->songTxt = vk::LoadResourceText("Configs/songdata_global.txt").value_or("");
     hub->embedData = EmbeddedSongs(embedded);

@@ -123,7 +123,9 @@ void BuildRow(vk::GameObject& root) {
     Place(unlock, {1, 0.5f}, {210, 110}, {-24 - 105, 0});
     auto [play, playText] = Pill(unlock, "PlayButton", "Play", {210, 110}, kAccent);
     Stretch(play->gameObject());
-    Place(playText->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
+    // Some languages' word for it runs a little past the box.
+    playText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
+    Place(Localize(playText, "50")->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
     Icon(play->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
     row->groupUnlock = unlock;
 
@@ -143,7 +145,7 @@ void BuildRow(vk::GameObject& root) {
     Place(screen, {0, 0.5f}, {58, 44}, {50, 0});
     Rounded(screen, {58, 44}, 10, vk::Color::White(), 5)->raycastTarget = false;
     Icon(screen, "Play", vk::ShapeKind::Play, 24, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
-    auto* adText = Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold);
+    auto* adText = Localize(Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold), "53");
     adText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
     Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {40, 0});
     Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
@@ -176,16 +178,18 @@ void BuildRow(vk::GameObject& root) {
     auto* offer = vk::CreateObject("GroupGetFreeRevive", card);
     Stretch(offer);
     Icon(offer, "Heart", vk::ShapeKind::Heart, 96, kRed, {0, 0.5f}, {80, 0});
-    Place(Label(offer, "Title", "Free revive", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft)
+    Place(Localize(Label(offer, "Title", "Free revive", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft),
+                   "55")
               ->gameObject(),
           {0, 0.5f}, {520, 64}, {156 + 260, 30});
-    Place(Label(offer, "Caption", "Watch a video for one more", kCaption, kMuted, vk::FontStyle::Normal,
-                vk::TextAnchor::MiddleLeft)
+    Place(Localize(Label(offer, "Caption", "Watch a video for one more", kCaption, kMuted, vk::FontStyle::Normal,
+                         vk::TextAnchor::MiddleLeft),
+                   "56")
               ->gameObject(),
           {0, 0.5f}, {520, 50}, {156 + 260, -34});
     auto [get, getText] = Pill(offer, "GetButton", "Get", {210, 110}, kGreen);
     Place(get->gameObject(), {1, 0.5f}, {210, 110}, {-24 - 105, 0});
-    Place(getText->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
+    Place(Localize(getText, "57")->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
     Icon(get->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
     offer->SetActive(false);
     row->groupGetFreeRevive = offer;
@@ -238,11 +242,11 @@ void BuildHeader(vk::GameObject& root) {
     Place(title->gameObject(), {1, 0.5f}, {500, 100}, {-24 - 250, 120});
     auto* caption = Label(card, "Caption", "Tap a song to play it", kCaption, kPaper, vk::FontStyle::Normal,
                           vk::TextAnchor::MiddleLeft);
-    Place(caption->gameObject(), {1, 0.5f}, {500, 60}, {-24 - 250, 40});
+    Place(Localize(caption, "51")->gameObject(), {1, 0.5f}, {500, 60}, {-24 - 250, 40});
 
     auto [button, text] = Pill(card, "NotPlayedSongButton", "New songs", {340, 110}, kCard);
     Place(button->gameObject(), {1, 0.5f}, {340, 110}, {-24 - 250 - 80, -100});
-    text->color = kAccentDeep;
+    Localize(text, "52")->color = kAccentDeep;
     auto* notPlayed = button->gameObject()->AddComponent<NotPlayedSongButton>();
     button->onClick.Join(notPlayed, &NotPlayedSongButton::OpenNotPlayedSonglist);
 }
@@ -260,6 +264,7 @@ void BuildDisk(vk::GameObject& root) {
     Shape(disc->gameObject(), "Hole", vk::ProceduralArt::Circle(30), {30, 30}, kGroundTop, {0.5f, 0.5f}, {0, 0});
     cell->songName = Marquee(&root, "SongName", {0.5f, 0}, {900, 70}, {0, 250}, kBody, kInk);
     auto [play, text] = Pill(&root, "PlayButton", "Play", {360, 120}, kAccent);
+    Localize(text, "50");
     Place(play->gameObject(), {0.5f, 0}, {360, 120}, {0, 120});
     play->onClick.Join(cell, &ItemSongInDisk::PlaySong);
 }
@@ -269,7 +274,8 @@ void BuildWatchAdsCell(vk::GameObject& root) {
     auto* cell = root.AddComponent<ItemWatchAds>();
     auto* card = Card(&root, kCard);
     Shape(card, "Diamond", vk::ProceduralArt::Diamond(96, 84), {96, 84}, kDiamond, {0, 0.5f}, {80, 0});
-    Place(Label(card, "Title", "Free diamonds", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft)
+    Place(Localize(Label(card, "Title", "Free diamonds", kBody, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft),
+                   "54")
               ->gameObject(),
           {0, 0.5f}, {520, 64}, {156 + 260, 30});
     Place(Label(card, "Caption", "Watch a video for +5", kCaption, kMuted, vk::FontStyle::Normal,

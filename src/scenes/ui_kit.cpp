@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/localization.hpp"
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/mask.hpp"
@@ -12,6 +13,17 @@
 #include "ui/scroll_text.hpp"
 
 namespace scenes::kit {
+
+vk::Text* Localize(vk::Text* label, const char* key) {
+    if (!label) return label;
+    auto* localized = label->gameObject()->AddComponent<LocalizedText>();
+    localized->targetText = label;
+    localized->key = key;
+    localized->defaultText = label->text;
+    localized->checkChange = true;
+    localized->Refresh();
+    return label;
+}
 
 vk::RectTransform* Stretch(vk::GameObject* go, float inset) {
     auto* rect = vk::RectTransform::Ensure(go);

@@ -59,6 +59,8 @@ std::pair<vk::Button*, vk::Text*> Pill(vk::GameObject* parent, const std::string
 // A clipped one-line box whose text runs round when it is too long.
 ScrollText* Marquee(vk::GameObject* parent, const std::string& name, vk::Vec2 anchor, vk::Vec2 size, vk::Vec2 position,
                     int fontSize, vk::Color color, vk::FontStyle style = vk::FontStyle::Normal);
+// Shows the text of a table key on label (its current text the default), following a change of language.
+vk::Text* Localize(vk::Text* label, const char* key);
 // A three-step podium: the leaderboard icon.
 vk::GameObject* Podium(vk::GameObject* parent, float size, vk::Color color, vk::Vec2 anchor, vk::Vec2 position);
 

@@ -1,6 +1,12 @@
 #include "core/remote_config.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "core/main_thread.hpp"
 #include "core/x_loader.hpp"
@@ -79,6 +85,32 @@ TEST_F(RemoteConfigTest, LocalFallbackOrderSavedThenLocalThenResourceThenDefault
     XLoader::SaveFile(std::string("garbage"), RemoteConfigService::CONFIG_FILE, false);
     s->ApplyLocalConfig();
     EXPECT_EQ(s->remoteConfig.maxContinueCount, 8);
+}
+
+TEST_F(RemoteConfigTest, AFifoOrADeviceInPlaceOfTheSavedCopyIsPassedOverWithoutBlocking) {
+    fake->holdFetch = true;
+    auto* s = Start(R"({"maxContinueCount": 8})");
+    std::filesystem::path saved = vk::DataPath(RemoteConfigService::CONFIG_FILE);
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+        std::filesystem::remove(saved);
+        if (fifo)
+            ASSERT_EQ(mkfifo(saved.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", saved);
+        s->remoteConfig.maxContinueCount = 0;
+        log.Clear();
+        auto done = std::async(std::launch::async, [s] { s->ApplyLocalConfig(); });
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // Lets a read held by the FIFO end, so the test fails instead of hanging.
+            int fd = open(saved.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            ADD_FAILURE() << "the start-up read blocked";
+        }
+        done.get();
+        EXPECT_EQ(s->remoteConfig.maxContinueCount, 8);
+        EXPECT_TRUE(log.Contains("not a regular file"));
+    }
 }
 
 TEST_F(RemoteConfigTest, OneFetchedKeyChangesOneFieldAndIsSavedForTheNextStart) {

@@ -508,4 +508,24 @@ TEST_F(SongCatalogueTest, AnAddressNamingOneOfTheGamesFilesCachesBesideIt) {
     }
 }
 
+TEST_F(SongCatalogueTest, AListLargerThanItsLimitIsRefusedAndTheCopyKept) {
+    vktest::HttpServer http;
+    // Declares one byte more than a list may have; sends until the client hangs up.
+    http.server.Get("/big/songs.txt", [](auto&, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        res.set_content_provider(SongCatalogue::kMaxDownloadBytes + 1, "text/plain",
+                                 [](size_t, size_t, httplib::DataSink& sink) {
+                                     std::string chunk(1 << 16, 'x');
+                                     return sink.write(chunk.data(), chunk.size());
+                                 });
+    });
+    vk::Network::SetReachableOverride(true);
+    WriteCache("songs.txt", {3, 4});
+    config->remoteConfig.songUrl = http.Url("/big/songs.txt");
+    EXPECT_EQ(Apply(), 1);
+    EXPECT_EQ(Ids(catalogue->songs), (std::vector<int>{3, 4}));
+    EXPECT_TRUE(log.Contains("larger than " + std::to_string(SongCatalogue::kMaxDownloadBytes)));
+    EXPECT_EQ(CachedIds("songs.txt"), (std::vector<int>{3, 4}));
+}
+
 }  // namespace

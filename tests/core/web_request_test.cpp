@@ -89,6 +89,14 @@ class WebRequestTest : public vktest::EngineTest {
                                          return true;
                                      });
         });
+        // One byte more than a song may have; sent until the client hangs up.
+        s.Get("/huge.mp3", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(WebRequest::kMaxBodyBytes + 1, "audio/mpeg",
+                                     [](size_t, size_t, httplib::DataSink& sink) {
+                                         std::string chunk(1 << 16, 'x');
+                                         return sink.write(chunk.data(), chunk.size());
+                                     });
+        });
         s.Get("/hang.mp3", [this](const httplib::Request&, httplib::Response& res) {
             srv.gate.Wait();
             res.set_content(AsText(mp3), "audio/mpeg");
@@ -325,6 +333,17 @@ TEST_F(WebRequestTest, FailuresGiveNoResultAndCacheNothing) {
     Request(again, Url("/missing.mp3"), "fail song", "mp3");
     ASSERT_TRUE(Finish(again));
     EXPECT_EQ(Hits("/missing.mp3"), 2);
+}
+
+TEST_F(WebRequestTest, ASongLargerThanItsLimitIsRefusedUnread) {
+    Outcome out;
+    Request(out, Url("/huge.mp3"), "huge", "mp3");
+    ASSERT_TRUE(Finish(out));
+    Settle();
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_FALSE(out.result);
+    EXPECT_TRUE(log.Contains("larger than " + std::to_string(WebRequest::kMaxBodyBytes))) << "the reason is logged";
+    EXPECT_FALSE(WebRequest::IsFileExist("huge.mp3"));
 }
 
 TEST_F(WebRequestTest, TransferWithoutDataForThirtySecondsFails) {

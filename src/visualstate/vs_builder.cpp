@@ -127,7 +127,8 @@ vk::Object* VisualStateBuilder::FindTarget(vk::GameObject* root, const std::stri
     if (!root) return nullptr;
     vk::GameObject* go = path.empty() ? root : root->FindChild(path);
     if (!go) return nullptr;
-    if (component == "GameObject") return go;
+    // A plain object's transform is its scene object's (localPosition, localScale, ...).
+    if (component == "GameObject" || component == "Transform") return go;
     EnsureMemberTypes();
     for (auto& c : go->components()) {
         if (!c->IsAlive()) continue;

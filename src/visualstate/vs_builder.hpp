@@ -14,7 +14,8 @@
 //   looks->SetState("Pressed");
 //
 // A member is (path below the widget, "" for itself; a registered component
-// type name, or "GameObject"; the member's recorded name) with one value per
+// type name, or "GameObject"; "Transform" for a plain object's transform, as
+// in "m_LocalPosition"; the member's recorded name) with one value per
 // state. Numbers, flags, texts and enumerations are kept as value texts;
 // vectors, colours, rectangles and rotations as one child per field;
 // references (vk::ObjectRef) as references.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "platform/render/sprite.hpp"
 
 namespace {
 
@@ -34,6 +35,32 @@ TEST_F(BuilderTest, TypedValuesBecomeRecordedMembers) {
     EXPECT_EQ(label->fontSize, 40);
     EXPECT_EQ(label->alignment, vk::TextAnchor::MiddleCenter);
     EXPECT_FALSE(badge->activeSelf());
+}
+
+// A board sprite has no rect transform: its own transform takes the looks.
+TEST_F(BuilderTest, APlainObjectsTransformAndSpriteTakeLooks) {
+    auto* star = vk::CreateObject("Star", root);
+    auto* sprite = star->AddComponent<vk::SpriteRenderer>();
+    auto* looks = vs::VisualStateBuilder(root)
+                      .States({"Off", "On"})
+                      .Transition(0.2f)
+                      .Member("Star", "Transform", "m_LocalScale", {vk::Vec3{1, 1, 1}, vk::Vec3{2, 2, 1}})
+                      .Member("Star", "Transform", "m_LocalPosition", {vk::Vec3{0, 0, 0}, vk::Vec3{0, 10, 0}})
+                      .Member("Star", "GameObject", "m_LocalEulerAngles", {vk::Vec3{0, 0, 0}, vk::Vec3{0, 0, 90}})
+                      .Member("Star", "SpriteRenderer", "m_Color", {vk::Color{1, 1, 1, 0}, vk::Color{1, 1, 1, 1}})
+                      .Build();
+    EXPECT_EQ(looks->listStruct.size(), 4u);
+    EXPECT_TRUE(log.Lines().empty());
+    looks->SetState("On");
+    Frames(2, 0.1);  // halfway
+    EXPECT_EQ(star->transform.localScale, (vk::Vec3{1.5f, 1.5f, 1}));
+    EXPECT_EQ(star->transform.localPosition, (vk::Vec3{0, 5, 0}));
+    EXPECT_FLOAT_EQ(star->transform.localEulerAngles.z, 45.f);
+    EXPECT_FLOAT_EQ(sprite->color.a, 0.5f);
+    Frames(2, 0.1);
+    EXPECT_FALSE(looks->isTweening);
+    EXPECT_EQ(star->transform.localScale, (vk::Vec3{2, 2, 1}));
+    EXPECT_FLOAT_EQ(sprite->color.a, 1.f);
 }
 
 TEST_F(BuilderTest, UnreachableMembersAreReportedAndLeftOut) {

@@ -1,9 +1,14 @@
 #include "scenes/developer_panel.hpp"
 
+#include "platform/audio/audio_mixer.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/reverb_filter.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
 #include "scenes/ui_kit.hpp"
+#include "play/audio_player.hpp"
+#include "play/audio_test_widgets.hpp"
 #include "services/test_tool.hpp"
 
 namespace scenes {
@@ -57,6 +62,68 @@ vk::Toggle* Row(vk::GameObject* card, const std::string& name, const std::string
     return Switch(card, name + "Toggle", {-72 - 84, top - 64});
 }
 
+// The sound tests: the reverb presets from a drop-down, and the speed-up
+// with its pitch correction beside the two test downloads' bar.
+void BuildAudioTests(vk::GameObject* card, float top) {
+    auto* heading = Label(card, "AudioTitle", "Audio tests", kBody, kInk, vk::FontStyle::Bold,
+                          vk::TextAnchor::MiddleLeft);
+    Place(heading->gameObject(), {0, 1}, {744, 64}, {72 + 372, top - 72});
+
+    // Reverb: the voice, its filter and the widget on one object.
+    auto* reverb = vk::CreateObject("AudioFillter", card);
+    Place(reverb, {0, 1}, {744, 110}, {72 + 372, top - 180});
+    reverb->AddComponent<vk::AudioSource>();
+    reverb->AddComponent<vk::AudioReverbFilter>();
+    auto* reverbLabel = Label(reverb, "Label", "Reverb", kCaption, kMuted, vk::FontStyle::Normal,
+                              vk::TextAnchor::MiddleLeft);
+    Place(reverbLabel->gameObject(), {0, 0.5f}, {300, 60}, {150, 0});
+    auto* box = vk::CreateObject("Dropdown", reverb);
+    Place(box, {1, 0.5f}, {400, 100}, {-200, 0});
+    auto* boxImage = Rounded(box, {400, 100}, 24, kGroundTop);
+    Rounded(vk::CreateObject("Outline", box), {400, 100}, 24, kDivider, 4)->raycastTarget = false;
+    Stretch(box->FindChild("Outline"));
+    auto* choice = Label(box, "Caption", "", kCaption, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
+    Place(choice->gameObject(), {0, 0.5f}, {300, 60}, {32 + 150, 0});
+    Icon(box, "Chevron", vk::ShapeKind::Chevron, 40, kMuted, {1, 0.5f}, {-44, 0})->transform().localEulerAngles.z = 90;
+    auto* dropdown = box->AddComponent<vk::Dropdown>();
+    dropdown->targetGraphic = boxImage;
+    dropdown->captionText = choice;
+    dropdown->itemHeight = 72;
+    dropdown->itemFontSize = kCaption;
+    reverb->AddComponent<AudioFillter>()->drp = dropdown;
+
+    // Tempo: a voice on a group with the pitch correction exposed.
+    auto* tempo = vk::CreateObject("TempoFillter", card);
+    Place(tempo, {0, 1}, {744, 230}, {72 + 372, top - 360});
+    auto* voice = tempo->AddComponent<vk::AudioSource>();
+    auto mixer = vk::AudioMixer::Create("AudioTests");
+    auto group = mixer->CreateGroup("Tempo");
+    mixer->ExposeParameter(AudioPlayer::kPitchParameter, group, vk::MixerParam::Pitch);
+    voice->SetOutputAudioMixerGroup(group);
+    auto* tempoLabel = Label(tempo, "Label", "Speed-up", kCaption, kMuted, vk::FontStyle::Normal,
+                             vk::TextAnchor::MiddleLeft);
+    Place(tempoLabel->gameObject(), {0, 1}, {300, 60}, {150, -55});
+    auto [faster, fasterLabel] = Pill(tempo, "ChangTempoButton", "Tempo x2.4", {400, 110}, kAccent, false);
+    Place(faster->gameObject(), {1, 1}, {400, 110}, {-200, -55});
+    (void)fasterLabel;
+    auto* barLabel = Label(tempo, "BarLabel", "Test downloads", kSmall, kMuted, vk::FontStyle::Normal,
+                           vk::TextAnchor::MiddleLeft);
+    Place(barLabel->gameObject(), {0, 0}, {400, 40}, {200, 84});
+    auto* track = vk::CreateObject("Track", tempo);
+    Place(track, {0.5f, 0}, {744, 24}, {0, 40});
+    Rounded(track, {744, 24}, 12, kDivider)->raycastTarget = false;
+    auto* fillGo = vk::CreateObject("Fill", track);
+    Stretch(fillGo);
+    auto* fill = Rounded(fillGo, {744, 24}, 12, kAccent);
+    fill->type = vk::Image::Type::Filled;
+    fill->fillMethod = vk::Image::FillMethod::Horizontal;
+    fill->raycastTarget = false;
+    fill->SetFillAmount(0);
+    auto* widget = tempo->AddComponent<TempoFillter>();
+    widget->fill = fill;
+    faster->onClick.Join(widget, &TempoFillter::ChangTempo);
+}
+
 }  // namespace
 
 vk::GameObject* BuildDeveloperPanel(bool allowed) {
@@ -82,7 +149,7 @@ vk::GameObject* BuildDeveloperPanel(bool allowed) {
     Stretch(backdrop);
     backdrop->AddComponent<vk::Image>()->color = kBackdrop;
 
-    constexpr vk::Vec2 kCardSize{888, 980};
+    constexpr vk::Vec2 kCardSize{888, 1420};
     auto* card = vk::CreateObject("Card", root);
     Place(card, {0.5f, 0.5f}, kCardSize, {0, 0});
     Rounded(card, kCardSize, 24, kCard);
@@ -107,11 +174,14 @@ vk::GameObject* BuildDeveloperPanel(bool allowed) {
     tool->devModeToggle->onValueChanged.Join(tool, [tool](bool) { tool->ToggleDevMode(); });
 
     auto [push, pushLabel] = Pill(card, "AddPushButton", "Test notification", {600, 130}, kAccent, false);
-    Place(push->gameObject(), {0.5f, 0}, {600, 130}, {0, 96 + 65 + 56});
+    Place(push->gameObject(), {0.5f, 1}, {600, 130}, {0, -648 - 65});
     push->onClick.Join(tool, &TestTool::AddPush);
     auto* hint = Label(card, "AddPushHint", "A reminder in one minute", kCaption, kMuted);
-    Place(hint->gameObject(), {0.5f, 0}, {744, 52}, {0, 96 + 26});
+    Place(hint->gameObject(), {0.5f, 1}, {744, 52}, {0, -820});
     (void)pushLabel;
+
+    Shape(card, "Rule4", nullptr, {744, 3}, kDivider, {0.5f, 1}, {0, -866});
+    BuildAudioTests(card, -866);
 
     root->SetActive(false);
     return canvas;

@@ -23,6 +23,7 @@
 #include "scenes/board_templates.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/gameplay_scene.hpp"
+#include "scenes/menu_scene.hpp"
 #include "scenes/popups.hpp"
 #include "scenes/result_scene.hpp"
 #include "scenes/songlist_scene.hpp"
@@ -32,7 +33,6 @@
 #include "services/local_push_service.hpp"
 #include "services/location_service.hpp"
 #include "services/message_helper.hpp"
-#include "ui/menu_screen.hpp"
 
 namespace scenes {
 namespace {
@@ -164,9 +164,7 @@ void BuildInit(vk::Scene&) {
 }
 
 void BuildMenu(vk::Scene&) {
-    auto* canvas = MakeCanvas("MenuCanvas", 10);
-    canvas->AddComponent<MenuScreen>();
-    BuildDeveloperPanel(vk::Settings::GetBool("developerPanel", "VELKARI_DEVELOPER_PANEL", false));
+    BuildMenuLayer(vk::Settings::GetBool("developerPanel", "VELKARI_DEVELOPER_PANEL", false));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/song_lists.hpp"
 #include "ui/tab_controller.hpp"
 #include "ui/top_bar.hpp"
+#include "ui/menu_screen.hpp"
 
 namespace scenes {
 namespace {
@@ -62,7 +63,8 @@ vk::Scroller* ScrollList(vk::GameObject* root) {
     auto* catcher = root->AddComponent<vk::Image>();
     catcher->color = vk::Color(0, 0, 0, 0);
     auto* scroller = root->AddComponent<vk::Scroller>();
-    scroller->padding.bottom = 48;
+    // Room at the end for the menu's bottom bar over the list.
+    scroller->padding.bottom = 48 + kBottomBarHeight;
     return scroller;
 }
 
@@ -214,14 +216,22 @@ void BuildRow(vk::GameObject& root) {
 
 // ---------------------------------------------------------------- header, disk and watch-ads cells
 
+// The list's first cell only makes room: the header rides over it.
 void BuildHeader(vk::GameObject& root) {
     vk::RectTransform::Ensure(&root)->SetSizeDelta({1080, SonglistScrollView::kHeaderSize});
     root.AddComponent<CellView2>();
+}
+
+// The banner of the song lists: a record, the game's name and the new-songs button.
+void BuildBanner(vk::GameObject& root) {
+    Stretch(&root);
     auto* card = vk::CreateObject("Banner", &root);
     auto* rect = vk::RectTransform::Ensure(card);
     rect->SetAnchors({0, 0}, {1, 1});
     rect->SetSizeDelta({-2 * kRowInsetX, -48});
-    Rounded(card, {984, 522}, 24, kAccentDeep)->raycastTarget = false;
+    Rounded(card, {984, 522}, 24, kAccentDeep);
+    // The record grows as it fades: it stays inside the banner.
+    card->AddComponent<vk::RectMask>();
     auto* glow = vk::CreateObject("Glow", card);
     Stretch(glow, 10);
     Rounded(glow, {964, 502}, 20, kAccent)->raycastTarget = false;
@@ -236,6 +246,7 @@ void BuildHeader(vk::GameObject& root) {
     Shape(disc->gameObject(), "Label", vk::ProceduralArt::Circle(120), {120, 120}, kAccentLight, {0.5f, 0.5f},
           {0, 0});
     Shape(disc->gameObject(), "Hole", vk::ProceduralArt::Circle(22), {22, 22}, kInk, {0.5f, 0.5f}, {0, 0});
+    disc->gameObject()->AddComponent<vk::CanvasGroup>()->blocksRaycasts = false;
 
     auto* title = Label(card, "Title", "Velkari", kTitle, vk::Color::White(), vk::FontStyle::Bold,
                         vk::TextAnchor::MiddleLeft);
@@ -249,6 +260,60 @@ void BuildHeader(vk::GameObject& root) {
     Localize(text, "52")->color = kAccentDeep;
     auto* notPlayed = button->gameObject()->AddComponent<NotPlayedSongButton>();
     button->onClick.Join(notPlayed, &NotPlayedSongButton::OpenNotPlayedSonglist);
+}
+
+// Drags that start on the header scroll the list under it.
+class HeaderDrag : public vk::Component, public vk::IBeginDragHandler, public vk::IDragHandler,
+                   public vk::IEndDragHandler {
+  public:
+    vk::Ref<FitPosRect> follower;
+    void OnBeginDrag(vk::PointerEventData& e) override {
+        area_ = Area();
+        if (auto* a = area_.get()) a->OnBeginDrag(e);
+    }
+    void OnDrag(vk::PointerEventData& e) override {
+        if (auto* a = area_.get()) a->OnDrag(e);
+    }
+    void OnEndDrag(vk::PointerEventData& e) override {
+        if (auto* a = area_.get()) a->OnEndDrag(e);
+        area_.reset();
+    }
+
+  private:
+    vk::ScrollRect* Area() const {
+        FitPosRect* f = follower.get();
+        SonglistScrollView* list = f ? f->activeList.get() : nullptr;
+        return list ? list->scrollRect.get() : nullptr;
+    }
+    vk::Ref<vk::ScrollRect> area_;
+};
+
+// The banner over the top of the lists: it follows the active list as it
+// scrolls and slides under the bars, its record fading and growing.
+void BuildFloatingHeader(vk::GameObject* canvasGo, float listTop) {
+    constexpr float kAnchorDistance = 900;
+    const float height = SonglistScrollView::kHeaderSize;
+    // The follower's positions are counted from a point kAnchorDistance above the lists' top.
+    auto* rail = vk::CreateObject("HeaderRail", canvasGo);
+    Place(rail, {0.5f, 1}, {1080, 0}, {0, -listTop + kAnchorDistance});
+    auto* header = vk::CreateObject("Header", rail);
+    auto* headerRect = Place(header, {0.5f, 0.5f}, {1080, height}, {0, -kAnchorDistance});
+    headerRect->SetPivot({0.5f, 1});
+    // Docked, the header lies just above the lists, under the bars.
+    auto* dock = vk::CreateObject("Dock", rail);
+    auto* dockRect = Place(dock, {0.5f, 0.5f}, {1080, height}, {0, -kAnchorDistance + height});
+    dockRect->SetPivot({0.5f, 1});
+
+    vk::GameObject* banner = vk::Instantiate(kBannerTemplate, header);
+    vk::GameObject* card = banner ? banner->FindChild("Banner") : nullptr;
+    vk::GameObject* disc = card ? card->FindChild("Disc") : nullptr;
+
+    auto* follower = header->AddComponent<FitPosRect>();
+    follower->me = headerRect;
+    follower->fit = dockRect;
+    follower->ANCHOR_DISTANCE = kAnchorDistance;
+    follower->disc = disc ? disc->GetComponent<vk::CanvasGroup>() : nullptr;
+    if (card) card->AddComponent<HeaderDrag>()->follower = follower;
 }
 
 void BuildDisk(vk::GameObject& root) {
@@ -355,7 +420,7 @@ void BuildTopBar(vk::GameObject* parent) {
     Place(bar, {0.5f, 1}, {1080, kTopBarHeight}, {0, -kTopBarHeight / 2});
     bar->AddComponent<TopBarGUI>();
 
-    auto* levelChip = Chip(bar, "Level", 250, -367);
+    auto* levelChip = Chip(bar, "Level", 250, -301);
     auto* level = levelChip->AddComponent<TopBarLevel>();
     level->eType = TopBarElement::ElementType::Level;
     level->typeValueText = Label(levelChip, "Value", "LV. 1", 40, kInk, vk::FontStyle::Bold);
@@ -373,30 +438,20 @@ void BuildTopBar(vk::GameObject* parent) {
     auto* levelButton = levelChip->AddComponent<vk::Button>();
     levelButton->onClick.Join(level, &TopBarLevel::OnElementClicked);
 
-    auto* diamondChip = Chip(bar, "Diamond", 190, -123);
+    auto* diamondChip = Chip(bar, "Diamond", 190, -57);
     Shape(diamondChip, "Icon", vk::ProceduralArt::Diamond(52, 46), {52, 46}, kDiamond, {0, 0.5f}, {44, 0});
     Counter(diamondChip, TopBarElement::ElementType::Diamond, 82, 100);
 
-    auto* tileChip = Chip(bar, "Tile", 190, 91);
+    auto* tileChip = Chip(bar, "Tile", 190, 157);
     auto* tileIcon = vk::CreateObject("Icon", tileChip);
     Place(tileIcon, {0, 0.5f}, {30, 50}, {44, 0});
     Rounded(tileIcon, {30, 50}, 6, kInk)->raycastTarget = false;
     Counter(tileChip, TopBarElement::ElementType::Tile, 76, 106);
 
-    auto* reviveChip = Chip(bar, "FreeRevive", 150, 285);
+    auto* reviveChip = Chip(bar, "FreeRevive", 150, 351);
     Icon(reviveChip, "Icon", vk::ShapeKind::Heart, 48, kRed, {0, 0.5f}, {44, 0});
     Counter(reviveChip, TopBarElement::ElementType::FreeRevive, 80, 64);
 
-    // Settings, until the menu frame carries its own button.
-    auto* gear = vk::CreateObject("SettingButton", bar);
-    Place(gear, {0.5f, 0.5f}, {104, 104}, {436, 0});
-    auto* gearHit = Rounded(gear, {104, 104}, 52, kCard);
-    Icon(gear, "Gear", vk::ShapeKind::Gear, 64, kInk, {0.5f, 0.5f}, {0, 0});
-    auto* gearButton = gear->AddComponent<vk::Button>();
-    gearButton->targetGraphic = gearHit;
-    gearButton->onClick.Join([] {
-        if (auto* popups = PopupController::Instance.get()) popups->Popup(PopupNames::SETTING);
-    });
 }
 
 // ---------------------------------------------------------------- the screen
@@ -406,13 +461,29 @@ void BuildSonglist(vk::Scene&) {
     vk::RectTransform::Ensure(canvasGo);
     canvasGo->AddComponent<vk::Canvas>()->sortingOrder = 0;
     canvasGo->AddComponent<SonglistScreen>();
-    Ground(canvasGo);
+    vk::RawImage* ground = Ground(canvasGo);
 
+    constexpr float kListTop = kTopBarHeight + kTabBarHeight;
     auto* lists = vk::CreateObject("Lists", canvasGo);
     auto* listsRect = vk::RectTransform::Ensure(lists);
     listsRect->SetAnchors({0, 0}, {1, 1});
-    listsRect->SetSizeDelta({0, -(kTopBarHeight + kTabBarHeight)});
-    listsRect->SetAnchoredPosition({0, -(kTopBarHeight + kTabBarHeight) / 2});
+    listsRect->SetSizeDelta({0, -kListTop});
+    listsRect->SetAnchoredPosition({0, -kListTop / 2});
+
+    // Before the tab bar, which names the first list to follow.
+    BuildFloatingHeader(canvasGo, kListTop);
+
+    // The ground again behind the bars, so the header slides under them.
+    auto* barsGround = vk::CreateObject("BarsGround", canvasGo);
+    auto* barsRect = vk::RectTransform::Ensure(barsGround);
+    barsRect->SetAnchors({0, 1}, {1, 1});
+    barsRect->SetPivot({0.5f, 1});
+    barsRect->SetSizeDelta({0, kListTop});
+    barsRect->SetAnchoredPosition({0, 0});
+    auto* barsImage = barsGround->AddComponent<vk::RawImage>();
+    barsImage->texture = ground->texture;
+    // The top of the picture: v runs up from its bottom edge.
+    barsImage->uvRect = {0, 1 - kListTop / 1920.f, 1, kListTop / 1920.f};
 
     BuildTopBar(canvasGo);
 
@@ -434,6 +505,7 @@ void BuildSonglist(vk::Scene&) {
 void RegisterSonglist() {
     vk::SceneManager::RegisterTemplate(kRowTemplate, BuildRow);
     vk::SceneManager::RegisterTemplate(kHeaderTemplate, BuildHeader);
+    vk::SceneManager::RegisterTemplate(kBannerTemplate, BuildBanner);
     vk::SceneManager::RegisterTemplate(kDiskTemplate, BuildDisk);
     vk::SceneManager::RegisterTemplate(kWatchAdsCellTemplate, BuildWatchAdsCell);
     vk::SceneManager::RegisterTemplate(kListTemplate, BuildTabList);

@@ -10,6 +10,8 @@ inline constexpr const char* kTabTemplate = "Songlist/Tab";
 inline constexpr const char* kListTemplate = "Songlist/List";
 inline constexpr const char* kRowTemplate = "Songlist/Row";
 inline constexpr const char* kHeaderTemplate = "Songlist/Header";
+// What the header riding over the lists shows.
+inline constexpr const char* kBannerTemplate = "Songlist/Banner";
 inline constexpr const char* kDiskTemplate = "Songlist/Disk";
 inline constexpr const char* kWatchAdsCellTemplate = "Songlist/WatchAds";
 inline constexpr const char* kHomeListTemplate = "Songlist/Home";

@@ -37,6 +37,9 @@ inline constexpr vk::Color kRed = vk::Color::Hex(0xE2554F);
 inline constexpr vk::Color kGreen = vk::Color::Hex(0x3CB878);
 inline constexpr vk::Color kBackdrop = vk::Color::Hex(0x0D0E11, 0.6f);
 
+// The menu layer's bottom bar; lists under it leave this much room at their end.
+inline constexpr float kBottomBarHeight = 180;
+
 inline constexpr int kTitle = 72, kHeading = 56, kBody = 44, kCaption = 34, kSmall = 28;
 
 vk::RectTransform* Stretch(vk::GameObject* go, float inset = 0);

@@ -169,15 +169,21 @@ TEST_F(PanelTest, RendersThePanel) {
     renderer->RenderFrame();
     vktest::Shot shot(*renderer, "developer_panel.png");
     ASSERT_TRUE(shot.ok());
-    // The card spans 444 x 490 window pixels around the middle: 48..492, 235..725.
+    // The card spans 444 x 710 window pixels around the middle: 48..492, 125..835.
     EXPECT_FALSE(shot.At(20, 480, 0xF9F6EF, 20));                  // the backdrop dims the screen
-    EXPECT_TRUE(shot.At(60, 700, 0xFFFDF8, 6));                    // the card
-    EXPECT_GT(shot.Count(60, 240, 320, 300, 0x25282E, 30), 200);   // "Developer"
-    EXPECT_GT(shot.Count(374, 362, 456, 404, 0x3F8BF4), 1000);     // remove ads: on
-    EXPECT_GT(shot.Count(374, 466, 456, 508, 0xDED6C7), 1000);     // developer mode: off
-    EXPECT_GT(shot.Count(374, 466, 414, 508, 0xFFFDF8, 6), 500);   // its knob on the left
-    EXPECT_EQ(shot.Count(420, 480, 450, 494, 0xFFFDF8, 6), 0);     // and not on the right
-    EXPECT_GT(shot.Count(120, 590, 420, 660, 0x3F8BF4), 400);      // the outlined test button and its label
+    EXPECT_TRUE(shot.At(60, 820, 0xFFFDF8, 6));                    // the card
+    EXPECT_GT(shot.Count(60, 130, 320, 190, 0x25282E, 30), 200);   // "Developer"
+    EXPECT_GT(shot.Count(374, 252, 456, 294, 0x3F8BF4), 1000);     // remove ads: on
+    EXPECT_GT(shot.Count(374, 356, 456, 398, 0xDED6C7), 1000);     // developer mode: off
+    EXPECT_GT(shot.Count(374, 356, 414, 398, 0xFFFDF8, 6), 500);   // its knob on the left
+    EXPECT_EQ(shot.Count(420, 370, 450, 384, 0xFFFDF8, 6), 0);     // and not on the right
+    EXPECT_GT(shot.Count(120, 450, 420, 515, 0x3F8BF4), 400);      // the outlined test button and its label
+    // The audio tests: the reverb drop-down showing its first preset, the tempo button, the empty bar.
+    EXPECT_GT(shot.Count(256, 623, 456, 673, 0xDED6C7, 12), 300);
+    EXPECT_GT(shot.Count(270, 632, 400, 664, 0x25282E, 40), 40);
+    EXPECT_GT(shot.Count(256, 680, 456, 736, 0x3F8BF4), 400);
+    EXPECT_GT(shot.Count(90, 771, 450, 780, 0xDED6C7, 12), 2000);
+    EXPECT_EQ(shot.Count(90, 771, 450, 780, 0x3F8BF4), 0);
 }
 
 }  // namespace

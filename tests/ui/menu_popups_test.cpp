@@ -172,7 +172,7 @@ TEST_F(MenuPopupsTest, TheNotPlayedButtonOpensTheUnplayedSongsAndHidesWhenThereA
             user().UpdateSongPlayed(1, 1, 1, 1);
             user().UpdateSongPlayed(3, 1, 1, 1);
         }
-        auto* header = vk::Instantiate(scenes::kHeaderTemplate);
+        auto* header = vk::Instantiate(scenes::kBannerTemplate);
         Frames(2);
         auto* button = header->GetComponentInChildren<NotPlayedSongButton>(true);
         ASSERT_NE(button, nullptr);

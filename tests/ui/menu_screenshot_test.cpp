@@ -11,6 +11,8 @@
 #include "platform/gui/gui.hpp"
 #include "platform/gui/text.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/gui/scroll_rect.hpp"
+#include "scenes/menu_scene.hpp"
 #include "scenes/ui_kit.hpp"
 #include "ui/item_song.hpp"
 #include "ui/popup_names.hpp"
@@ -170,6 +172,41 @@ TEST_F(MenuScreenshotTest, TheHomeListHeadsWithTheLastSongAndTheWatchCell) {
     EXPECT_GT(Count(200, 410, 340, 450, kit::kAccent, 0.05f), 4000);  // its play pill
     EXPECT_GT(Count(400, 525, 500, 570, kit::kGreen, 0.05f), 2000);  // the watch button
     EXPECT_GT(Count(30, 630, 510, 960, kit::kCard, 0.02f), 40000);   // song rows after it
+}
+
+TEST_F(MenuScreenshotTest, TheMenuFrameAddsTheBottomBarAndTheHeaderRidesTheList) {
+    Catalogue();
+    auto* layer = scenes::BuildMenuLayer(false);
+    vk::DontDestroyOnLoad(layer);
+    transition->ChangeScreen(SceneConstant::SONGLIST);
+    Frames(30);
+    ASSERT_NO_FATAL_FAILURE(Shoot("songlist_menu.png"));
+    EXPECT_EQ(Count(0, 0, 540, 960, vk::Color::Hex(0xFF00FF), 0.02f), 0);
+    // The bar: a card 90 window pixels high across the bottom, over the rows.
+    EXPECT_GT(Count(0, 872, 540, 960, kit::kCard, 0.02f), 30000);
+    EXPECT_GT(Count(0, 866, 540, 872, kit::kDivider, 0.05f), 500);  // its hairline
+    // The songs button lit in the accent, the others muted.
+    EXPECT_GT(Count(0, 872, 135, 960, kit::kAccent, 0.08f), 500);
+    EXPECT_GT(Count(0, 872, 135, 960, kit::kAccentDeep, 0.15f), 40);  // its caption
+    for (int column = 1; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_LT(Count(column * 135, 872, column * 135 + 135, 960, kit::kAccent, 0.08f), 20);
+        EXPECT_GT(Count(column * 135, 872, column * 135 + 135, 960, kit::kMuted, 0.08f), 300);
+    }
+    // The header at rest: its record whole.
+    EXPECT_GT(Count(40, 190, 240, 390, kit::kInk, 0.05f), 15000);
+
+    // Scrolled half the header's height: the header went up with the list,
+    // under the bars, and its record is half faded and larger.
+    auto* content = vk::GameObject::Find("SonglistCanvas/Lists")->GetComponentInChildren<vk::ScrollRect>()->content.get();
+    content->SetAnchoredPosition({0, 285});
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(Shoot("songlist_menu_scrolled.png"));
+    EXPECT_TRUE(Near(Pixel(4, 70), kit::kGroundTop, 0.03f));  // the bars' ground still on top
+    EXPECT_EQ(Count(0, 0, 540, 148, kit::kAccentDeep, 0.03f), 0);
+    EXPECT_GT(Count(24, 152, 516, 270, kit::kAccent, 0.05f), 8000);  // the banner's lower half
+    EXPECT_EQ(Count(40, 152, 240, 270, kit::kInk, 0.03f), 0);  // the record only shows blended
+    vk::Destroy(layer);
 }
 
 }  // namespace

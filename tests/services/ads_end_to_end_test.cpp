@@ -27,6 +27,9 @@
 #include "support/screenshot.hpp"
 #include "support/test_support.hpp"
 #include "services/test_tool.hpp"
+#include "play/game_play_ctrl.hpp"
+#include "play/tile_pool.hpp"
+#include "ui/gui_continue.hpp"
 #include "ui/item_song.hpp"
 
 namespace {
@@ -134,6 +137,88 @@ TEST_F(AdsEndToEnd, AnAdLockedSongIsUnlockedByARewardedAd) {
     EXPECT_EQ(inHouse->overlay(), nullptr);
     EXPECT_TRUE(log.Contains("LogEvent: rewarded_ads_close"));
     EXPECT_TRUE(RunUntil([&] { return log.Contains("screen: GamePlay"); }, 120));
+}
+
+// A missed tile, continued by watching the whole in-house ad: the reward
+// closes the offer, and the missed tile's tap plays on.
+TEST_F(AdsEndToEnd, AMissIsContinuedByWatchingTheAdToItsEnd) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    vk::Preferences::Instance().SetInt(GameConstant::FIRST_TIME_TUTORIAL, 1);
+    vk::Preferences::Instance().Save();
+    ASSERT_TRUE(vk::WriteFileAtomic(vk::DataPath("settings.json"), std::string(R"({"adsLoadDelay": 0.5})")));
+    vk::AdsMediationService::SetDefault(std::make_unique<vk::InHouseAds>());
+    auto* inHouse = static_cast<vk::InHouseAds*>(&vk::AdsMediationService::Default());
+
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    ASSERT_NE(renderer, nullptr);
+    vk::GuiLayer gui(*renderer);
+    engine.scenes().LoadSceneNow(scenes::kFirstScene);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("screen: Songlist"); }, 60 * 20));
+    ASSERT_TRUE(RunUntil([&] { return inHouse->IsRewardedVideoAvailable(); }, 120));
+
+    // A free song, with no free revive to come first.
+    GameServices* hub = GameServices::instance.get();
+    ASSERT_NE(hub, nullptr);
+    std::shared_ptr<SongDataModel> song;
+    for (auto& s : hub->songs)
+        if (!song && s->typeData == "free") song = s;
+    ASSERT_NE(song, nullptr);
+    UserDataHelper::instance->user_data->total_free_revive = 0;
+    hub->PlayGame(song, GameMode::Normal, "songlist");
+    GamePlayCtrl* ctrl = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ctrl = GamePlayCtrl::instance.get();
+            return ctrl && ctrl->tilePool && ctrl->tilePool->GetTileStart() &&
+                   ctrl->tilePool->GetTileStart()->gameObject()->activeInHierarchy() &&
+                   !ctrl->list_group_notes.empty();
+        },
+        60 * 20));
+    Frames(30);
+    ctrl->autoPlay = false;
+    ASSERT_TRUE(vk::Input::InjectTapOn(ctrl->tilePool->GetTileStart()->gameObject()));
+    ASSERT_TRUE(RunUntil([&] { return ctrl->gameState == GameState::Playing; }, 10));
+
+    // Nobody taps: the first tile passes, and the offer opens.
+    ASSERT_TRUE(RunUntil([&] { return ctrl->gameState == GameState::Pause; }, 60 * 20));
+    GUIContinue* offer = nullptr;
+    for (vk::Scene* s : engine.scenes().loadedScenes())
+        for (vk::GameObject* root : s->GetRootGameObjects())
+            if (!offer) offer = root->GetComponentInChildren<GUIContinue>(true);
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return offer->panelShown() && offer->isCounting; }, 90));
+    const int diamonds = UserDataHelper::instance->user_data->diamond;
+    Frames(30);
+    ASSERT_TRUE(vk::Input::InjectTapOn(offer->canvasContinue->FindChild("Card")->FindChild("AdButton")));
+    Frames(2);
+    ASSERT_EQ(inHouse->showing(), vk::InHouseAds::Showing::Rewarded);
+    EXPECT_TRUE(log.Contains("Ads_Mediation, Rewarded_Show: ShowAdForContinue"));
+    // The offer waits under the ad; its countdown may run out there, which ends nothing.
+    Frames(60 * 8);
+    EXPECT_TRUE(offer->panelShown());
+    EXPECT_FALSE(offer->isFinishing);
+    EXPECT_TRUE(ctrl->inputBlocked);
+
+    // The ad's countdown ends: the reward closes the offer and frees the board.
+    ASSERT_TRUE(RunUntil([&] { return inHouse->closable(); }, 60 * 11));
+    Frames(2);
+    EXPECT_FALSE(offer->panelShown());
+    EXPECT_FALSE(offer->isFinishing);
+    EXPECT_FALSE(ctrl->inputBlocked);
+    EXPECT_TRUE(log.Contains("LogEvent: continue ---->"));
+    EXPECT_EQ(UserDataHelper::instance->user_data->diamond, diamonds);  // the ad, not diamonds, paid
+
+    ASSERT_TRUE(vk::Input::InjectTapOn(inHouse->overlay()->FindChild("CloseButton")));
+    Frames(2);
+    EXPECT_EQ(inHouse->overlay(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ctrl->gameState == GameState::Ready; }, 120));
+    EXPECT_EQ(ctrl->gameState, GameState::Ready);  // closing the ad did not tap the board
+    TileData* missed = ctrl->GetFirstUntappedTile();
+    ASSERT_NE(missed, nullptr);
+    ASSERT_TRUE(vk::Input::InjectDownOn(missed->gameObject()));
+    Frames(2);
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+    EXPECT_FALSE(log.Contains("screen: Result"));
 }
 
 // The key and the panel are the deployment's, not the code's.

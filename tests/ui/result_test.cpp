@@ -9,6 +9,7 @@
 #include "end_fixture.hpp"
 #include "platform/gui/text.hpp"
 #include "platform/net/http.hpp"
+#include "platform/services/backend_host.hpp"
 #include "scenes/result_scene.hpp"
 #include "services/api_client.hpp"
 #include "support/http_server.hpp"
@@ -223,6 +224,41 @@ TEST_F(ResultTest, AChallengePlayPostsItsScoreAndHasNoReplay) {
     screen->GoHome();
     EXPECT_EQ(Param(Last("menu_click"), "tab"), "challenge");
     EXPECT_EQ(transition->changingTo(), "Songlist");
+}
+
+// The same post to velkari-server's own code, which the game runs when no
+// score server is set: the entry is on the day's list that the server gives out.
+TEST_F(ResultTest, AChallengeScoreReachesTheDaysListOfTheScoreServer) {
+    unsetenv("VELKARI_SCORE_SERVER_URL");
+    api->url.clear();
+    api->SetClientData("Anonymous", "Let's play...");
+    Finished(777, 10, 0, GameMode::Challenge);
+    Show();
+    ASSERT_TRUE(vk::BackendHost::EmbeddedRunning());
+    EXPECT_EQ(api->url, vk::BackendHost::Addresses().scoreServerUrl);
+    for (int i = 0; i < 2000 && !log.Contains("APIClient POST"); ++i) {
+        vk::HttpRequest::WaitForActivity(5);
+        Frame();
+    }
+    ASSERT_TRUE(log.Contains("APIClient POST"));
+
+    bool called = false;
+    std::optional<ChallengeData> list;
+    api->Get("challengelist", [&](std::optional<std::string> text) {
+        called = true;
+        if (text) list = ChallengeData::FromJson(*text);
+    });
+    for (int i = 0; i < 2000 && !called; ++i) {
+        vk::HttpRequest::WaitForActivity(5);
+        Frame();
+    }
+    vk::BackendHost::Stop();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->data.size(), 1u);
+    EXPECT_EQ(list->data[0].id, APIClient::GetID());
+    EXPECT_EQ(list->data[0].name, "Anonymous");
+    EXPECT_EQ(list->data[0].sub, "Let's play...");
+    EXPECT_EQ(list->data[0].score, 777);
 }
 
 TEST_F(ResultTest, APlayIsRewardedOnceHoweverOftenTheScreenShowsIt) {

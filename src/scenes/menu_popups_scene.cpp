@@ -114,7 +114,7 @@ void BuildSetting(vk::GameObject& root) {
 
 void BuildRating(vk::GameObject& root) {
     auto* popup = root.AddComponent<RatePopUp>();
-    auto [panel, close] = PopupFrame(root, popup, {880, 760}, "Enjoying the game?");
+    auto [panel, close] = PopupFrame(root, popup, {960, 760}, "Enjoying the game?");
     for (int k = 0; k < 5; ++k)
         Shape(panel, "Star" + std::to_string(k), vk::ProceduralArt::Star(110), {110, 110}, kGold, {0.5f, 1},
               {(static_cast<float>(k) - 2) * 130, -240});

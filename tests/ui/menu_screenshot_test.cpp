@@ -150,8 +150,22 @@ TEST_F(MenuScreenshotTest, TheMenuPopupsOverTheList) {
         int panelX = c.popup == PopupNames::SONG_LIST ? 26 : 70;
         EXPECT_TRUE(Near(Pixel(panelX, c.panelY), kit::kCard, 0.03f));
         EXPECT_GT(Count(60, c.buttonY - 10, 500, c.buttonY + 10, c.button, 0.05f), 1000);
-        // The title in ink near the panel's top.
+        // The title in ink near the panel's top, clear of the close button.
         EXPECT_GT(Count(80, 0, 460, 960, kit::kInk, 0.12f), 400);
+        int titles = 0;
+        for (vk::Scene* scene : engine.scenes().loadedScenes())
+            for (vk::GameObject* root : scene->GetRootGameObjects())
+                for (vk::Text* title : root->GetComponentsInChildren<vk::Text>()) {
+                    vk::GameObject* go = title->gameObject();
+                    vk::GameObject* closeGo = go->parent() ? go->parent()->FindChild("CloseButton") : nullptr;
+                    if (go->name != "Title" || !closeGo || !go->activeInHierarchy()) continue;
+                    ++titles;
+                    vk::Rect box = vk::RectTransform::Of(go)->WorldBounds();
+                    float scale = box.width / vk::RectTransform::Of(go)->size().x;
+                    float textRight = box.center().x + title->preferredWidth() / 2 * scale;
+                    EXPECT_LT(textRight, vk::RectTransform::Of(closeGo)->WorldBounds().x) << title->text;
+                }
+        EXPECT_EQ(titles, 1);
         popups->CloseAll();
         Frames(40);
     }

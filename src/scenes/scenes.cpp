@@ -23,6 +23,7 @@
 #include "scenes/board_templates.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/gameplay_scene.hpp"
+#include "scenes/leaderboard_scene.hpp"
 #include "scenes/menu_scene.hpp"
 #include "scenes/popups.hpp"
 #include "scenes/result_scene.hpp"
@@ -179,6 +180,7 @@ void RegisterAll() {
     RegisterBoardTemplates();
     RegisterGamePlay();
     RegisterResult();
+    RegisterLeaderboard();
 }
 
 }  // namespace scenes

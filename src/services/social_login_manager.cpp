@@ -148,7 +148,10 @@ bool SocialLoginManager::IsLoggedIn() const {
 }
 
 std::string SocialLoginManager::AvatarUrl() const {
+    return AvatarUrlFor(UserDataHelper::instance ? UserDataHelper::instance->SocialId() : std::string());
+}
+
+std::string SocialLoginManager::AvatarUrlFor(const std::string& id) {
     vk::SocialService* s = Service();
-    std::string id = UserDataHelper::instance ? UserDataHelper::instance->SocialId() : std::string();
     return (s ? s->GraphHost() : std::string()) + "/" + EncodeId(id) + "/picture?type=small";
 }

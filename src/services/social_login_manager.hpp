@@ -29,6 +29,8 @@ class SocialLoginManager : public SingletonMono<SocialLoginManager> {
     void SignOut();
     bool IsLoggedIn() const;
     std::string AvatarUrl() const;
+    // The picture address of any player id; the id percent-encoded but for letters and digits.
+    static std::string AvatarUrlFor(const std::string& id);
     // The service in use (SocialService::Current()); null when none is set.
     static vk::SocialService* Service();
 

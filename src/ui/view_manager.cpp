@@ -1,7 +1,15 @@
 #include "ui/view_manager.hpp"
 
+#include "core/localization.hpp"
+#include "core/user_data_helper.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/routine.hpp"
 #include "platform/gui/graphic.hpp"
+#include "platform/gui/text.hpp"
+#include "services/social_login_manager.hpp"
+#include "ui/confirm_popup.hpp"
+#include "ui/popup_controller.hpp"
+#include "ui/popup_names.hpp"
 
 void ViewManager::Awake() { instance = this; }
 
@@ -93,4 +101,59 @@ void AvatarBox::OnAvatarLoaded(std::shared_ptr<const WebRequest::RequestResult> 
     if (result->requestId != currentUrl_) return;  // a newer address was asked for since
     if (!result->request || !result->request->texture) return;
     if (auto* image = avatar.get()) image->texture = result->request->texture;
+}
+
+// ---------------------------------------------------------------- profile panel
+
+void ViewProfile::Start() {
+    vk::Ref<ViewProfile> self = this;
+    // Replaces whoever listened before: the panel shown last is the one told.
+    if (SocialLoginManager* social = SocialLoginManager::Instance())
+        social->OnProfileLinked = [self](bool linked) {
+            if (self) self->OnSocialLoginChanged(linked);
+        };
+    RefreshProfile();
+}
+
+void ViewProfile::RefreshProfile() {
+    UserDataHelper* store = UserDataHelper::instance.get();
+    const bool loggedIn = store && store->IsLogin();
+    SocialLoginManager* social = SocialLoginManager::Instance();
+    // Logged out there is no picture to ask for: the default stays.
+    if (loggedIn && social)
+        if (AvatarBox* box = avatarBox.get()) box->UpdateData(social->AvatarUrl());
+    if (vk::Text* name = nameTxt.get())
+        name->text = store && store->user_data ? store->user_data->profile.facebook_name.value_or("") : "";
+    if (vk::GameObject* b = loginButton.get()) b->SetActive(!loggedIn);
+    if (vk::GameObject* b = logoutButton.get()) b->SetActive(loggedIn);
+}
+
+void ViewProfile::BtnLoginSocial_Click() {
+    UserDataHelper* store = UserDataHelper::instance.get();
+    if (!store || store->IsLogin()) return;
+    vk::Ref<ViewProfile> self = this;
+    store->SignInWithSocial([self](bool ok) {
+        if (self) self->OnLoginResult(ok);
+    });
+}
+
+void ViewProfile::BtnLogoutSocial_Click() {
+    UserDataHelper* store = UserDataHelper::instance.get();
+    if (!store || !store->IsLogin()) return;
+    store->UnlinkSocialAccount();
+    RefreshProfile();
+}
+
+void ViewProfile::OnLoginResult(bool ok) {
+    vk::Log::Error(ok ? "True" : "False");
+    if (ok) {
+        RefreshProfile();
+        return;
+    }
+    if (auto* popups = PopupController::Instance.get())
+        popups->Popup(PopupNames::CONFIRM,
+                      ConfirmPopupData(
+                          "NOTICE",
+                          Localization::Get("25", "Login failed. Please check your connection and try again."),
+                          nullptr, false));
 }

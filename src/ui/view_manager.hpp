@@ -2,7 +2,7 @@
 // The menu's panel switcher: one panel of a group shown at a time by id,
 // with the previous one remembered for a back step; panel variants that
 // hide themselves or only switch their own object; and the avatar picture
-// loaded through the cached downloader.
+// loaded through the cached downloader, and the profile panel.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +14,8 @@
 
 namespace vk {
 class RawImage;
-}
+class Text;
+}  // namespace vk
 
 class ViewElement;
 
@@ -109,4 +110,21 @@ class AvatarBox : public vk::Component {
 
   private:
     std::string currentUrl_;
+};
+
+// The player's social picture and display name, with the social login (and logout) buttons.
+class ViewProfile : public vk::Component {
+  public:
+    vk::Ref<AvatarBox> avatarBox;
+    vk::Ref<vk::Text> nameTxt;
+    // Shown while logged out, and while logged in.
+    vk::Ref<vk::GameObject> loginButton;
+    vk::Ref<vk::GameObject> logoutButton;
+
+    void Start() override;
+    void OnSocialLoginChanged(bool) { RefreshProfile(); }
+    void RefreshProfile();
+    void BtnLoginSocial_Click();
+    void BtnLogoutSocial_Click();
+    void OnLoginResult(bool ok);
 };

@@ -376,7 +376,9 @@ TEST_F(SonglistTest, TheLeaderboardButtonClosesThePopupFirstThenAsksForTheSongSc
     Frames(30);
     EXPECT_FALSE(popup->gameObject()->activeSelf());
     EXPECT_EQ(Events("leaderboard_each_song"), 1);
-    EXPECT_TRUE(log.Contains("Screen not found: LeaderboardEachSong"));
+    // The screen is asked for: shown where this run registered it, else reported missing.
+    EXPECT_TRUE(log.Contains("Screen not found: LeaderboardEachSong") ||
+                manager->topName() == SceneConstant::LEADERBOARD_EACH_SONG);
 }
 
 TEST_F(SonglistTest, OnlyTheVisibleListScrollsByDragAndWheel) {

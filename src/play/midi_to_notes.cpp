@@ -12,6 +12,7 @@
 
 #include "platform/engine/log.hpp"
 #include "play/json_out.hpp"
+#include "play/song_blocks.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ class NoteBlock {
   private:
     void Grow(size_t capacity) {
         capacity = std::max<size_t>(capacity, 1);
-        auto bigger = std::make_shared_for_overwrite<NoteSlot[]>(capacity);
+        auto bigger = std::allocate_shared_for_overwrite<NoteSlot[]>(song_blocks::Allocator<NoteSlot>(), capacity);
         if (size_) std::memcpy(bigger.get(), slots_.get(), size_ * sizeof(NoteSlot));
         slots_ = std::move(bigger);
         capacity_ = capacity;
@@ -150,7 +151,9 @@ inline void ToSeconds(NoteData& note, float tickDuration) {
 // and each track's last name.
 class NoteReader {
   public:
-    NoteReader(std::span<const uint8_t> bytes, NoteBlock& notes) : bytes_(bytes), notes_(notes) {}
+    NoteReader(std::span<const uint8_t> bytes, NoteBlock& notes) : tracks_(Tracks()), bytes_(bytes), notes_(notes) {
+        tracks_.clear();
+    }
 
     struct Track {
         size_t first = 0, count = 0;
@@ -192,9 +195,13 @@ class NoteReader {
 
     int ticksPerQuarter_ = 0;
     std::optional<std::span<const uint8_t>> tempo_, signature_;
-    std::vector<Track> tracks_;
+    std::vector<Track>& tracks_;  // kept from one song to the next
 
   private:
+    static std::vector<Track>& Tracks() {
+        thread_local std::vector<Track> tracks;
+        return tracks;
+    }
     [[gnu::noinline]] void Meta(const MidiParser::MidiEvent& event) {
         const auto data = bytes_.subspan(event.dataOffset, event.dataLength);
         switch (event.status) {

@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "play/json_out.hpp"
+#include "play/song_blocks.hpp"
 
 namespace {
 
 // The merged notes in time order; a group's notes are a run of it.
 struct SortedNotes {
     std::shared_ptr<const void> records;  // keeps the notes alive
-    std::vector<NoteData*> order;
+    std::vector<NoteData*, song_blocks::Allocator<NoteData*>> order;
 };
 
 // Time as an unsigned key in the order of the floats, -0 and +0 alike.
@@ -141,43 +142,46 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
     gathered.clear();
     size_t next = 0;
     while (next < order.size()) {
+        // Kept in locals until the end: writing a flag into the record and
+        // copying it out at once stalls on every group.
+        const size_t start = next;
         const float t0 = order[next]->timeAppear;
-        Gathered g{next, 0, -1.0f, t0, false};
+        float main = -1.0f, earliest = t0;
+        bool hasShort = false;
         // The first note always joins, so a window that is negative or NaN cannot stall the loop.
         bool first = true;
         // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
         while (next < order.size() && (first || std::fabs(order[next]->timeAppear - t0) <= window)) {
             first = false;
             const NoteData& note = *order[next++];
-            if (g.main < 0.0f || g.main > note.timeAppear) g.main = note.timeAppear;
-            g.earliest = std::min(g.earliest, note.timeAppear);
-            g.hasShort = g.hasShort || note.totalTick <= shortLimit;
+            if (main < 0.0f || main > note.timeAppear) main = note.timeAppear;
+            earliest = std::min(earliest, note.timeAppear);
+            hasShort = hasShort || note.totalTick <= shortLimit;
         }
-        g.count = next - g.first;
-        gathered.push_back(g);
+        gathered.push_back({start, next - start, main, earliest, hasShort});
     }
 
     // Filler main notes; each tile reaches to the next group, the last keeps one step.
     const size_t count = gathered.size();
-    auto mains = std::make_shared<NoteData[]>(count);
+    auto mains = std::allocate_shared_for_overwrite<NoteData[]>(song_blocks::Allocator<NoteData>(), count);
     for (size_t i = 0; i < count; ++i) {
         NoteData& main = mains[i];
         main.pitch = 60;
         main.volume = 1.0f;
-        main.totalTick = tickPerTile;
-        main.duration = static_cast<float>(tickPerTile) * tickDuration;
         main.timeAppear = gathered[i].main;
-    }
-    for (size_t i = 0; i + 1 < count; ++i) {
-        NoteData& main = mains[i];
-        main.duration = mains[i + 1].timeAppear - main.timeAppear;
-        main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
+        if (i + 1 < count) {
+            main.duration = gathered[i + 1].main - gathered[i].main;
+            main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
+        } else {
+            main.totalTick = tickPerTile;
+            main.duration = static_cast<float>(tickPerTile) * tickDuration;
+        }
     }
 
     // Silent twins after every group with a short note but the last.
     size_t twins = 0;
     for (size_t i = 0; i + 1 < count; ++i) twins += gathered[i].hasShort;
-    auto slots = std::make_shared<SoundingGroup[]>(count + twins);
+    auto slots = std::allocate_shared<SoundingGroup[]>(song_blocks::Allocator<SoundingGroup>(), count + twins);
     size_t at = 0;
     for (size_t i = 0; i < count; ++i) {
         const Gathered& g = gathered[i];

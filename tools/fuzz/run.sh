@@ -14,7 +14,7 @@ mkdir -p "$out/corpus"
 "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=undefined -Isrc \
     tools/fuzz/midi_fuzz.cc src/play/midi_parser.cpp src/play/midi_to_notes.cpp src/play/json_out.cpp \
-    src/play/note_groups.cpp src/platform/engine/log.cpp -pthread -o "$out/midi_fuzz"
+    src/play/note_groups.cpp src/play/song_blocks.cpp src/platform/engine/log.cpp -pthread -o "$out/midi_fuzz"
 cd "$out"
 exec ./midi_fuzz -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
     -dict=../../tools/fuzz/midi.dict "$@" corpus ../../tools/fuzz/corpus

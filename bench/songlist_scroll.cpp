@@ -95,9 +95,14 @@ void Scroll(benchmark::State& state, bool draw) {
         s.Frame();
     }
     float pos = 0, step = 25;
-    long frames = 0;
+    long frames = 0, entering = 0, enteringAllocs = 0, steadyAllocs = 0;
     long before = vkbench::Allocations();
     long texts = vk::Text::texturesBuilt();
+    // The visible rows' data range: a change means a row came into view and was filled.
+    auto range = [&] {
+        const auto& cells = s.scroller->activeCellViews();
+        return cells.empty() ? std::pair{-1, -1} : std::pair{cells.front()->dataIndex, cells.back()->dataIndex};
+    };
     // 1,500 units a second at 60 frames: a brisk fling, a new row every ten frames.
     for (auto _ : state) {
         pos += step;
@@ -105,8 +110,17 @@ void Scroll(benchmark::State& state, bool draw) {
             step = -step;
             pos += 2 * step;
         }
+        auto was = range();
+        long at = vkbench::Allocations();
         s.scroller->SetScrollPosition(pos);
         s.Frame();
+        long made = vkbench::Allocations() - at;
+        if (range() != was) {
+            ++entering;
+            enteringAllocs += made;
+        } else {
+            steadyAllocs += made;
+        }
         ++frames;
     }
     if (frames > 0) {
@@ -114,6 +128,12 @@ void Scroll(benchmark::State& state, bool draw) {
             static_cast<double>(vkbench::Allocations() - before) / static_cast<double>(frames);
         state.counters["text_textures_per_frame"] =
             static_cast<double>(vk::Text::texturesBuilt() - texts) / static_cast<double>(frames);
+        // A row's fill shows in the frame after it entered (its labels lay out a frame late),
+        // so "steady" frames hold that part of the cost too.
+        state.counters["allocs_per_row_entering"] =
+            entering ? static_cast<double>(enteringAllocs) / static_cast<double>(entering) : 0;
+        state.counters["steady_allocs_per_frame"] =
+            frames > entering ? static_cast<double>(steadyAllocs) / static_cast<double>(frames - entering) : 0;
     }
     state.counters["rows"] = static_cast<double>(s.scroller->NumberOfCells());
     state.counters["views"] = static_cast<double>(s.scroller->createdCount());

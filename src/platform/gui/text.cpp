@@ -328,8 +328,53 @@ void Text::Store(Shape& s, int px, float width, float height) const {
 // Layouts ask every frame; the answer changes only with the text's shape.
 float Text::preferredWidth() const {
     if (Matches(widthShape_, 0, -1, 0)) return width_;
-    float w = 0;
-    for (const Line& l : Layout(0)) w = std::max(w, l.width);
+    // What Layout(0) sums, words and spaces measured apart, without building its
+    // lines: a list row that takes a new name measures it with no allocation.
+    thread_local std::string piece;
+    const bool baseBold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+    const bool baseItalic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+    int bold = 0, italic = 0;
+    float w = 0, line = 0;
+    auto measure = [&] {
+        if (piece.empty()) return;
+        line += Measure(TheFonts().Get(baseBold || bold > 0, baseItalic || italic > 0, fontSize), piece);
+        piece.clear();
+    };
+    piece.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        if (supportRichText && text[i] == '<') {
+            struct Tag {
+                const char* s;
+                int* counter;
+                int step;
+            } tags[] = {{"<b>", &bold, 1}, {"</b>", &bold, -1}, {"<i>", &italic, 1}, {"</i>", &italic, -1}};
+            bool matched = false;
+            for (auto& t : tags) {
+                if (StartsWith(text, i, t.s)) {
+                    measure();
+                    *t.counter = std::max(0, *t.counter + t.step);
+                    i += std::char_traits<char>::length(t.s);
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        char c = text[i++];
+        if (c == '\n') {
+            measure();
+            w = std::max(w, line);
+            line = 0;
+        } else if (c == ' ') {
+            measure();
+            piece.push_back(' ');
+            measure();
+        } else {
+            piece += c;
+        }
+    }
+    measure();
+    w = std::max(w, line);
     Store(widthShape_, 0, -1, 0);
     width_ = std::ceil(w);
     return width_;

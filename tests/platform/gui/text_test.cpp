@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,33 @@ TEST_F(TextTest, PreferredWidthMeasuresTheStyledLine) {
     EXPECT_NEAR(bigger->preferredWidth(), 2 * plain->preferredWidth(), 4);
     EXPECT_EQ(Make("")->preferredWidth(), 0);
     EXPECT_EQ(Make("")->preferredHeight(), 0);
+}
+
+// The width is the widest line of the unwrapped layout, whatever the markup and spacing.
+TEST_F(TextTest, PreferredWidthIsTheWidestUnwrappedLine) {
+    struct Case {
+        const char* text;
+        bool rich;
+        vk::FontStyle style;
+    } cases[] = {
+        {"A rather long song name number 12", true, vk::FontStyle::Normal},
+        {"Two  spaces and a trailing one ", true, vk::FontStyle::Bold},
+        {"Line one\nthe second line is longer\nend", true, vk::FontStyle::Normal},
+        {"<b>Twinkle</b> - <i>Author 1</i>", true, vk::FontStyle::Normal},
+        {"mid<b>word</b>style <i>it<b>both</b></i>", true, vk::FontStyle::Italic},
+        {"<b>Twinkle</b> - <i>Author 1</i>", false, vk::FontStyle::Normal},
+        {"a < b and <u>not a tag</u>", true, vk::FontStyle::Normal},
+        {"\u00dcber F\u00fcr Elise \u2014 ok", true, vk::FontStyle::BoldAndItalic},
+        {"\n\n", true, vk::FontStyle::Normal},
+    };
+    for (const Case& c : cases) {
+        auto* t = Make(c.text);
+        t->supportRichText = c.rich;
+        t->fontStyle = c.style;
+        float widest = 0;
+        for (const auto& line : t->Layout(0)) widest = std::max(widest, line.width);
+        EXPECT_EQ(t->preferredWidth(), std::ceil(widest)) << c.text;
+    }
 }
 
 TEST_F(TextTest, WrapsAtWordsWithinTheWidthAndKeepsLineBreaks) {

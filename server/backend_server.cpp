@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -194,6 +195,18 @@ struct BackendServer::Impl {
     std::shared_ptr<Store> store;
     ServerOptions opt;
     RateLimiter addmeLimit;
+    // The last challenge list written, served again while it is fresh: for
+    // the same day, no post through this copy since, and younger than
+    // challengeCacheMillis (posts through other copies show after that).
+    struct CachedList {
+        std::string day;
+        std::int64_t builtMs = 0;
+        std::uint64_t generation = 0;
+        std::shared_ptr<const std::string> body;
+    };
+    std::mutex listMutex;
+    CachedList cachedList;
+    std::atomic<std::uint64_t> postGeneration{0};
     std::string dummyHash;  // verified against when a name is unknown, so both cases take as long
 
     Impl(std::shared_ptr<Store> s, ServerOptions o)
@@ -244,6 +257,22 @@ struct BackendServer::Impl {
         auto dayIndex = static_cast<std::int64_t>(std::floor(static_cast<double>(now) / 86'400'000.0));
         auto n = static_cast<std::int64_t>(opt.rotation.size());
         std::int32_t song = opt.rotation[static_cast<std::size_t>(((dayIndex % n) + n) % n)];
+        std::uint64_t generation = postGeneration.load();
+        if (opt.challengeCacheMillis > 0) {
+            std::shared_ptr<const std::string> cached;
+            {
+                std::lock_guard lock(listMutex);
+                const CachedList& c = cachedList;
+                if (c.body && c.day == day && c.generation == generation && now >= c.builtMs &&
+                    now - c.builtMs < opt.challengeCacheMillis)
+                    cached = c.body;
+            }
+            if (cached) {
+                res.status = 200;
+                res.set_content(*cached, "application/json; charset=utf-8");
+                return;
+            }
+        }
         // The most read path: written straight out rather than through a JSON tree.
         auto entries = store->ChallengeList(day, opt.challengeListLimit);
         std::string body;
@@ -263,7 +292,13 @@ struct BackendServer::Impl {
         }
         body += "]}";
         res.status = 200;
-        res.set_content(std::move(body), "application/json; charset=utf-8");
+        res.set_content(body, "application/json; charset=utf-8");
+        if (opt.challengeCacheMillis > 0) {
+            std::lock_guard lock(listMutex);
+            // A slower reader must not put back a list older than the one held.
+            if (!cachedList.body || generation >= cachedList.generation)
+                cachedList = {day, now, generation, std::make_shared<const std::string>(std::move(body))};
+        }
     }
 
     void AddMe(const httplib::Request& req, httplib::Response& res) {
@@ -286,6 +321,7 @@ struct BackendServer::Impl {
         std::int64_t now = Now();
         std::string day = DayName(now);
         std::int32_t kept = store->AddChallengeEntry(day, e, now);
+        ++postGeneration;
         SendJson(res, OJson{{"result", "ok"}, {"day", day}, {"score", kept}});
     }
 

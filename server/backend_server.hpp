@@ -39,6 +39,9 @@ struct ServerOptions {
     double addmePerSecond = 2;
     int addmeBurst = 20;
     int challengeListLimit = 100;
+    // A challenge list is answered again from memory for this long, unless a
+    // post came through this server; 0 reads the store every time.
+    int challengeCacheMillis = 1000;
 };
 
 class BackendServer {

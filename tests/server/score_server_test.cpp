@@ -134,6 +134,28 @@ TEST_P(ScoreServerTest, ARestartKeepsTheEntries) {
     EXPECT_EQ(data[0], Json::parse(Entry("dev-a", "Ann", "hi", 42)));
 }
 
+TEST_P(ScoreServerTest, AnotherCopysPostsShowOnceTheListCachedHereIsASecondOld) {
+    // A second server on the same database, as behind a load balancer.
+    std::shared_ptr<vk::server::Store> shared = Open();
+    ASSERT_TRUE(shared);
+    vk::server::BackendServer other(shared, Options());
+    int otherPort = other.Start("127.0.0.1", 0);
+    ASSERT_GT(otherPort, 0);
+    auto listHere = [&] { return Get("/challengelist").json()["data"].size(); };
+
+    EXPECT_EQ(listHere(), 0u);
+    httplib::Client c = LoopbackClient(otherPort);
+    ASSERT_EQ(c.Post("/addme", httplib::Params{{"data", Entry("far", "F", "", 5)}})->status, 200);
+    EXPECT_EQ(Json::parse(c.Get("/challengelist")->body)["data"].size(), 1u) << "its own post shows at once";
+    EXPECT_EQ(listHere(), 0u) << "this copy answers its list of a moment ago";
+    clock->AdvanceMillis(999);
+    EXPECT_EQ(listHere(), 0u);
+    clock->AdvanceMillis(1);
+    EXPECT_EQ(listHere(), 1u);
+    EXPECT_EQ(AddMe(Entry("near", "N", "", 9)).status, 200);
+    EXPECT_EQ(listHere(), 2u) << "a post here shows here at once";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ScoreServerTest, ::testing::ValuesIn(kKinds), KindName);
 
 TEST(Rotation, ParsesCatalogueIdLists) {

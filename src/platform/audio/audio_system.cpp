@@ -78,6 +78,7 @@ struct SystemState {
     Engine* engine = nullptr;  // the engine whose frames pull the null device
     int systemId = 0;
     double carry = 0;
+    bool outputPaused = false;
 };
 
 SystemState& state() {
@@ -87,6 +88,15 @@ SystemState& state() {
 
 void DeviceCallback(void* user, Uint8* stream, int len) {
     static_cast<MixerCore*>(user)->Mix(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
+}
+
+void SendOutputPause() {
+    SystemState& s = state();
+    if (!s.backend) return;
+    MixCommand c;
+    c.type = MixCommand::Type::OutputPause;
+    c.flag = s.outputPaused;
+    s.backend->Send(c);
 }
 
 void PullFrame() {
@@ -116,6 +126,7 @@ void AudioSystem::StartNull(bool followFrames) {
     s.info = AudioDeviceInfo{};
     s.info.driver = "null";
     s.carry = 0;
+    if (s.outputPaused) SendOutputPause();
     if (followFrames && Engine::Current()) {
         s.engine = Engine::Current();
         s.systemId = s.engine->AddSystem(Phase::EndFrame, PullFrame);
@@ -161,6 +172,7 @@ bool AudioSystem::Start() {
     s.info.latency = static_cast<double>(have.samples) / have.freq;
     const char* driver = SDL_GetCurrentAudioDriver();
     s.info.driver = driver ? driver : "";
+    if (s.outputPaused) SendOutputPause();
     SDL_PauseAudioDevice(dev, 0);
     Log::Info("audio: " + s.info.driver + " device open, " + std::to_string(have.samples) + " frames per buffer");
     return true;
@@ -184,6 +196,14 @@ void AudioSystem::Stop() {
 bool AudioSystem::running() { return state().backend != nullptr; }
 
 const AudioDeviceInfo& AudioSystem::device() { return state().info; }
+
+void AudioSystem::SetOutputPaused(bool paused) {
+    if (state().outputPaused == paused) return;
+    state().outputPaused = paused;
+    SendOutputPause();
+}
+
+bool AudioSystem::outputPaused() { return state().outputPaused; }
 
 bool AudioSystem::Mix(float* out, int frames) {
     SystemState& s = state();

@@ -39,6 +39,10 @@ public:
     // Null device only: mixes the next frames (interleaved stereo) into out.
     // False, with nothing written, when a real device or nothing runs.
     static bool Mix(float* out, int frames);
+    // While paused the output is silent and every voice keeps its place, as
+    // when a full-screen ad takes the device. It holds across a restart.
+    static void SetOutputPaused(bool paused);
+    static bool outputPaused();
 };
 
 namespace audio_detail {

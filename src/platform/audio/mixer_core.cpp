@@ -44,6 +44,10 @@ void MixerCore::Publish(int slot) {
 
 void MixerCore::Apply(const MixCommand& c) {
     using T = MixCommand::Type;
+    if (c.type == T::OutputPause) {
+        outputPaused_ = c.flag;
+        return;
+    }
     if (c.type >= T::GroupOpen) {
         if (c.slot < 0 || c.slot >= kMaxGroups) return;
         Group& g = groups_[c.slot];
@@ -238,6 +242,10 @@ void MixerCore::Mix(float* out, int frames) {
         any = true;
     }
     if (any) applied_.store(last, std::memory_order_release);
+    if (outputPaused_) {
+        std::fill(out, out + 2 * static_cast<std::ptrdiff_t>(frames), 0.0f);
+        return;
+    }
     for (int done = 0; done < frames;) {
         int n = std::min(kMixBlock, frames - done);
         MixBlock(out + 2 * done, n);

@@ -49,6 +49,7 @@ struct MixCommand {
         GroupClose,
         GroupVolume,     // value
         GroupPitch,      // value
+        OutputPause,     // flag: while set the output is silent and no voice moves
     };
     Type type = Type::VoiceStop;
     int slot = 0;
@@ -129,6 +130,7 @@ private:
     const float attackStep_ = 1.0f - std::exp(-1.0f / (kMasterAttackSeconds * kMixRate));
     std::atomic<std::uint64_t> applied_{0};
     std::atomic<std::int64_t> framesMixed_{0};
+    bool outputPaused_ = false;
 };
 
 }  // namespace vk

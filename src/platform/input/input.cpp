@@ -64,6 +64,15 @@ Event<>& BackEvent() {
     static Event<> e;
     return e;
 }
+struct BackCapture {
+    int token;
+    std::function<void()> handler;
+};
+std::vector<BackCapture>& BackCaptures() {
+    static std::vector<BackCapture> c;
+    return c;
+}
+int g_nextBackCapture = 1;
 std::vector<BackgroundReceiver*>& Receivers() {
     static std::vector<BackgroundReceiver*> r;
     return r;
@@ -308,6 +317,11 @@ void Handle(const Queued& q) {
             PointerUp(q.pointerId, q.pos);
             break;
         case Kind::Back:
+            if (!BackCaptures().empty()) {
+                auto handler = BackCaptures().back().handler;  // it may release itself
+                if (handler) handler();
+                break;
+            }
             S().backDown = true;
             BackEvent().Raise();
             break;
@@ -466,6 +480,14 @@ bool backKeyDown() {
 }
 Event<>& OnBackKey() {
     return BackEvent();
+}
+int CaptureBackKey(std::function<void()> handler) {
+    int token = g_nextBackCapture++;
+    BackCaptures().push_back({token, std::move(handler)});
+    return token;
+}
+void ReleaseBackKey(int token) {
+    std::erase_if(BackCaptures(), [token](const BackCapture& c) { return c.token == token; });
 }
 
 int AddHitTester(int priority, HitTester tester, ObjectLocator locator) {

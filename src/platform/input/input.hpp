@@ -57,6 +57,10 @@ Touch GetTouch(int index);  // index in 0..touchCount()-1; out of range: a defau
 bool backKeyDown();
 // Raised when the back key goes down.
 Event<>& OnBackKey();
+// While captured, the back key goes to the newest capture's handler alone (an
+// overlay above every screen); neither OnBackKey nor backKeyDown sees it.
+int CaptureBackKey(std::function<void()> handler);
+void ReleaseBackKey(int token);
 
 // Hit testers. Ties of priority: earlier registration first.
 int AddHitTester(int priority, HitTester tester, ObjectLocator locator = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_system.hpp"
 #include "platform/data/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -12,6 +13,7 @@
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/text.hpp"
+#include "platform/input/input.hpp"
 #include "platform/render/procedural_art.hpp"
 
 namespace vk {
@@ -88,6 +90,7 @@ InHouseAds::~InHouseAds() {
         Destroy(go);
     }
     DestroyOverlay();
+    ReleaseDevice();
 }
 
 void InHouseAds::ValidateIntegration() {
@@ -233,6 +236,7 @@ void InHouseAds::Close() {
     Showing was = showing_;
     showing_ = Showing::None;
     DestroyOverlay();
+    ReleaseDevice();
     if (was == Showing::Rewarded) {
         Queue([this] { onRewardedVideoAdClosed.Raise(); });
         StartRewardedLoad();
@@ -255,6 +259,7 @@ void InHouseAds::OpenOverlay(Showing kind) {
     elapsed_ = 0;
     rewardEarned_ = false;
     DestroyOverlay();
+    HoldDevice();
     if (!Engine::Current()) return;
     AdCreative creative = creativeSource_ ? creativeSource_() : AdCreative{};
     if (creative.title.empty()) creative = {"Piano Velkari 2", "New songs every week"};
@@ -362,6 +367,19 @@ void InHouseAds::UpdateOverlay() {
 void InHouseAds::DestroyOverlay() {
     if (auto* go = overlay_.get()) Destroy(go);
     overlay_.reset();
+}
+
+void InHouseAds::HoldDevice() {
+    if (backCapture_) return;
+    backCapture_ = Input::CaptureBackKey([this] { Close(); });
+    AudioSystem::SetOutputPaused(true);
+}
+
+void InHouseAds::ReleaseDevice() {
+    if (!backCapture_) return;
+    Input::ReleaseBackKey(backCapture_);
+    backCapture_ = 0;
+    AudioSystem::SetOutputPaused(false);
 }
 
 // ---------------------------------------------------------------- the process's service

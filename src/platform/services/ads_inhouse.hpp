@@ -9,6 +9,10 @@
 //   adsLoadDelay  / VELKARI_ADS_LOAD_DELAY  seconds from a load to its answer, default 1
 //   adsFillRate   / VELKARI_ADS_FILL_RATE   0..1, the share of loads that find an ad, default 1
 //
+// While an ad is on screen it holds the device as a phone's ad does: the
+// back key closes it once it may be closed (and reaches nothing beneath), and
+// the game's audio output is paused.
+//
 // Callbacks are raised from the service's own step (a kept object's Update),
 // so they reach the game on the main thread, after the call that caused them.
 #include <functional>
@@ -89,6 +93,8 @@ class InHouseAds final : public AdsMediationService {
     void OpenOverlay(Showing kind);
     void UpdateOverlay();
     void DestroyOverlay();
+    void HoldDevice();
+    void ReleaseDevice();
 
     InHouseAdsSettings settings_;
     std::function<AdCreative()> creativeSource_;
@@ -102,6 +108,7 @@ class InHouseAds final : public AdsMediationService {
     std::string placement_;
     float elapsed_ = 0;
     bool rewardEarned_ = false;
+    int backCapture_ = 0;  // 0: the device is not held
     std::vector<std::function<void()>> pending_;
     Ref<GameObject> driver_;
     Ref<GameObject> overlay_;

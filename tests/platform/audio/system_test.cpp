@@ -1,4 +1,6 @@
 // The audio system: device choice, the null device, the command queue.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -12,6 +14,7 @@ class AudioSystemTest : public vktest::EngineTest {
 protected:
     AudioSystemTest() { vk::AudioSystem::Stop(); }
     ~AudioSystemTest() override {
+        vk::AudioSystem::SetOutputPaused(false);
         vk::AudioSystem::Stop();
         vk::AppOptions::Get().headless = false;
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -79,6 +82,42 @@ TEST_F(AudioSystemTest, StoppingTheSystemStopsItsVoices) {
     vk::AudioSystem::Stop();
     EXPECT_FALSE(v->isPlaying());
     EXPECT_EQ(v->time(), 0.0f);
+}
+
+TEST_F(AudioSystemTest, APausedOutputIsSilentAndEveryVoiceKeepsItsPlaceAcrossARestart) {
+    vk::AudioSystem::StartNull();
+    auto* v = vk::CreateObject("v")->AddComponent<vk::AudioSource>();
+    v->SetClip(audiotest::RampClip(48000));
+    v->SetLoop(true);
+    v->Play();
+    std::vector<float> buf(2 * 480, 123.0f);
+    auto loud = [&] {
+        float peak = 0;
+        for (float f : buf) peak = std::max(peak, std::fabs(f));
+        return peak;
+    };
+    vk::AudioSystem::Mix(buf.data(), 480);
+    ASSERT_GT(loud(), 0.0f);
+    float at = v->time();
+
+    vk::AudioSystem::SetOutputPaused(true);
+    vk::AudioSystem::Mix(buf.data(), 480);
+    EXPECT_EQ(loud(), 0.0f);
+    EXPECT_EQ(v->time(), at);
+    EXPECT_TRUE(v->isPlaying()) << "paused with the output, not by itself";
+
+    vk::AudioSystem::Stop();
+    vk::AudioSystem::StartNull();
+    EXPECT_TRUE(vk::AudioSystem::outputPaused());
+    v->Play();
+    vk::AudioSystem::Mix(buf.data(), 480);
+    EXPECT_EQ(loud(), 0.0f) << "a restarted device is still held";
+    EXPECT_EQ(v->time(), 0.0f);
+
+    vk::AudioSystem::SetOutputPaused(false);
+    vk::AudioSystem::Mix(buf.data(), 480);
+    EXPECT_GT(loud(), 0.0f);
+    EXPECT_NEAR(v->time(), 0.01f, 1.0f / 48000);
 }
 
 TEST(SpscQueueTest, DeliversEveryItemInOrderAcrossThreads) {

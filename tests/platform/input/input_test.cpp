@@ -354,6 +354,30 @@ TEST_F(InputTest, BackKeyQueryAndEvent) {
     vk::Input::OnBackKey().Clear();
 }
 
+TEST_F(InputTest, ACapturedBackKeyGoesToTheNewestCaptureAlone) {
+    int raised = 0;
+    std::vector<std::string> got;
+    vk::Input::OnBackKey().Join([&] { ++raised; });
+    int under = vk::Input::CaptureBackKey([&] { got.push_back("under"); });
+    int top = 0;
+    top = vk::Input::CaptureBackKey([&] {
+        got.push_back("top");
+        vk::Input::ReleaseBackKey(top);  // releasing from its own handler is safe
+    });
+    vk::Input::InjectBackKey();
+    Frame();
+    EXPECT_FALSE(vk::Input::backKeyDown());
+    vk::Input::InjectBackKey();
+    Frame();
+    vk::Input::ReleaseBackKey(under);
+    vk::Input::InjectBackKey();
+    Frame();
+    EXPECT_EQ(got, (std::vector<std::string>{"top", "under"}));
+    EXPECT_EQ(raised, 1) << "only once nothing holds it";
+    EXPECT_TRUE(vk::Input::backKeyDown());
+    vk::Input::OnBackKey().Clear();
+}
+
 TEST_F(InputTest, InjectOnObjectPressesItsCentre) {
     auto* a = Tile("A", {-2.5f, 3});
     cam->transform().SetPosition({0, 2, -10});

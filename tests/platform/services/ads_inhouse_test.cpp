@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/data/files.hpp"
 #include "platform/gui/canvas.hpp"
 #include "platform/gui/controls.hpp"
 #include "platform/gui/gui.hpp"
 #include "platform/gui/text.hpp"
+#include "platform/input/input.hpp"
 #include "support/screenshot.hpp"
 #include "support/test_support.hpp"
 
@@ -170,6 +175,86 @@ TEST_F(InHouseAdsTest, AnInterstitialCanBeClosedAfterThreeSeconds) {
     Frame();
     EXPECT_EQ(ads.overlay(), nullptr);
     EXPECT_EQ(rec.Take(), Calls{"interstitial closed"});
+}
+
+// Like a phone's ad, the overlay holds the device: the back key is the ad's
+// (it closes it only once it may be closed) and the game's sound is paused.
+TEST_F(InHouseAdsTest, WhileAnAdShowsTheBackKeyIsItsAndTheGamesSoundIsPaused) {
+    vk::Input::Install(engine);
+    vk::AudioSystem::Stop();
+    vk::AudioSystem::StartNull();
+    auto* music = vk::CreateObject("MenuMusic")->AddComponent<vk::AudioSource>();
+    std::vector<float> tone(4800, 0.5f);
+    music->SetClip(vk::AudioClip::FromPcm(std::move(tone), 1, vk::kMixRate));
+    music->SetLoop(true);
+    music->Play();
+    std::vector<float> out(2 * 480);
+    auto heard = [&] {
+        std::fill(out.begin(), out.end(), 0.0f);
+        vk::AudioSystem::Mix(out.data(), 480);
+        return *std::max_element(out.begin(), out.end()) > 0.1f;
+    };
+    int gameBacks = 0;
+    auto token = vk::Input::OnBackKey().Join([&] { ++gameBacks; });
+    auto back = [&] {
+        vk::Input::InjectBackKey();
+        Frame();
+    };
+
+    struct Case {
+        const char* kind;
+        double lockSeconds;
+        std::string closed;
+    } cases[] = {{"rewarded", vk::InHouseAds::kRewardedSeconds, "rewarded closed"},
+                 {"interstitial", vk::InHouseAds::kInterstitialLockSeconds, "interstitial closed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        vk::InHouseAds ads({true, 0.5f, 1});
+        Recorder rec(ads);
+        ads.Init("key");
+        ads.LoadInterstitial();
+        Seconds(0.6);
+        EXPECT_TRUE(heard());
+        if (std::string(c.kind) == "rewarded")
+            ads.ShowRewardedVideo("");
+        else
+            ads.ShowInterstitial("");
+        Frame();
+        rec.Take();
+        EXPECT_FALSE(heard()) << "the menu music is not heard under the ad";
+        float at = music->time();
+        back();
+        EXPECT_NE(ads.overlay(), nullptr) << "the back key does not cut the countdown short";
+        Seconds(c.lockSeconds - 0.5);
+        back();
+        EXPECT_NE(ads.overlay(), nullptr);
+        EXPECT_FALSE(heard());
+        EXPECT_EQ(music->time(), at) << "the music waits where it was";
+        Seconds(0.6);
+        back();
+        Frame();
+        EXPECT_EQ(ads.overlay(), nullptr) << "once it may be closed, back closes it";
+        auto calls = rec.Take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.closed), calls.end());
+        EXPECT_EQ(gameBacks, 0) << "no back key reached the game while the ad was up";
+        EXPECT_TRUE(heard()) << "the music plays on";
+        back();
+        EXPECT_EQ(gameBacks, 1) << "after the ad the game has its back key again";
+        gameBacks = 0;
+    }
+    // A service destroyed with its ad up gives the device back.
+    {
+        vk::InHouseAds ads({true, 0.5f, 1});
+        ads.Init("key");
+        Seconds(0.6);
+        ads.ShowRewardedVideo("");
+        EXPECT_TRUE(vk::AudioSystem::outputPaused());
+    }
+    EXPECT_FALSE(vk::AudioSystem::outputPaused());
+    back();
+    EXPECT_EQ(gameBacks, 1);
+    vk::Input::OnBackKey().Leave(token);
+    vk::AudioSystem::Stop();
 }
 
 // What the player sees while a rewarded video runs: the song's card, the Play pill, the countdown.

@@ -1,10 +1,12 @@
 #include "platform/services/notifications.hpp"
 
+#include <SDL.h>
 #include <libnotify/notify.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/data/files.hpp"
@@ -77,12 +79,27 @@ std::optional<NotificationIntent> FromJson(const nlohmann::json& j) {
     return n;
 }
 
+// Clicks the desktop reported, by notification id, for the next Tick. The
+// desktop's answers arrive on GLib's default context, which Tick runs, so all
+// of this stays on the main thread.
+std::vector<int>& PendingClicks() {
+    static std::vector<int> clicks;
+    return clicks;
+}
+bool g_desktopUsed = false;
+
+void OnDesktopClick(NotifyNotification*, char*, gpointer id) { PendingClicks().push_back(GPOINTER_TO_INT(id)); }
+void OnDesktopClosed(NotifyNotification* shown, gpointer) { g_object_unref(G_OBJECT(shown)); }
+
 // The desktop's notification service, over the session bus.
 bool ShowOnDesktop(const NotificationIntent& n) {
     static bool initialised = notify_init("Piano Velkari 2");
     if (!initialised) return false;
+    g_desktopUsed = true;
     NotifyNotification* shown =
         notify_notification_new(n.notification.title.c_str(), n.notification.text.c_str(), nullptr);
+    // "default" is the click on the notification itself.
+    notify_notification_add_action(shown, "default", "Open", OnDesktopClick, GINT_TO_POINTER(n.id), nullptr);
     GError* error = nullptr;
     bool ok = notify_notification_show(shown, &error);
     if (error) {
@@ -90,8 +107,22 @@ bool ShowOnDesktop(const NotificationIntent& n) {
         g_error_free(error);
         ok = false;
     }
-    g_object_unref(G_OBJECT(shown));
+    // A shown one is kept until the desktop closes it, so its click still reaches us.
+    if (ok)
+        g_signal_connect(shown, "closed", G_CALLBACK(OnDesktopClosed), nullptr);
+    else
+        g_object_unref(G_OBJECT(shown));
     return ok;
+}
+
+void RaiseAppWindow() {
+    // Window ids start at 1; the app has one window at most.
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) {
+            SDL_RestoreWindow(w);
+            SDL_RaiseWindow(w);
+            return;
+        }
 }
 
 }  // namespace
@@ -194,7 +225,23 @@ void DesktopNotifier::CancelAllNotifications() {
     Save();
 }
 
+void DesktopNotifier::Clicked(int id) {
+    Log::Info("Notification " + std::to_string(id) + " clicked: the game comes to the front");
+    if (raise_)
+        raise_();
+    else
+        RaiseAppWindow();
+}
+
 void DesktopNotifier::Tick(float seconds) {
+    if (g_desktopUsed)
+        for (int i = 0; i < 16 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        }
+    if (!PendingClicks().empty()) {
+        std::vector<int> clicks;
+        clicks.swap(PendingClicks());
+        for (int id : clicks) Clicked(id);
+    }
     sinceCheck_ += seconds;
     if (sinceCheck_ < kCheckSeconds) return;
     sinceCheck_ = 0;

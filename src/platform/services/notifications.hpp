@@ -6,6 +6,7 @@
 // The desktop back end keeps the schedule in "notifications.json" in the
 // data folder. A due notification is shown through the desktop's
 // notification service when a session bus is there, else written to the log.
+// A click on one the desktop shows brings the game's window to the front.
 // The flag --notification ID starts the game as if opened from notification ID.
 #include <functional>
 #include <memory>
@@ -88,6 +89,11 @@ class DesktopNotifier final : public Notifier {
     // service over the session bus when there is one, else a log line.
     using Display = std::function<bool(const NotificationIntent&)>;
     void SetDisplay(Display display) { display_ = std::move(display); }
+    // A click on a shown notification: the game's window comes to the front
+    // (the launch intent stays as it was). The desktop service's click lands
+    // here on the next Tick. Default raise: the app's SDL window.
+    void Clicked(int id);
+    void SetRaise(std::function<void()> raise) { raise_ = std::move(raise); }
     // Delivers every notification due by now. Its driver calls it each kCheckSeconds.
     void CheckDue();
     // The scheduled notifications, in the order they were sent.
@@ -106,6 +112,7 @@ class DesktopNotifier final : public Notifier {
     int nextId_ = 1;
     std::optional<NotificationIntent> launch_;
     Display display_;
+    std::function<void()> raise_;
     float sinceCheck_ = 0;
     Ref<GameObject> driver_;
 };

@@ -1,12 +1,17 @@
 #include "platform/services/notifications.hpp"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/files.hpp"
@@ -152,6 +157,161 @@ TEST_F(DesktopNotifierTest, OpenedFromANotificationById) {
         EXPECT_EQ(intent->notification.title, c.title);
     }
     EXPECT_TRUE(log.Contains("Opened from notification 9, which is not in the schedule"));
+}
+
+TEST_F(DesktopNotifierTest, AClickOnAShownReminderBringsTheGameToTheFrontAndOpensNothing) {
+    vk::DesktopNotifier n("");
+    int raised = 0;
+    n.SetRaise([&] { ++raised; });
+    n.SendNotification(In(-5, "past"), "c");
+    n.CheckDue();
+    n.Clicked(1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(log.Contains("Notification 1 clicked: the game comes to the front"));
+    EXPECT_FALSE(n.GetLastNotificationIntent().has_value()) << "a running game was not opened by it";
+}
+
+// A private session bus with a stand-in notification daemon in a child
+// process: it answers Notify with an id and at once reports the player's
+// click on it, as a desktop does.
+class FakeDesktop {
+  public:
+    explicit FakeDesktop(const std::filesystem::path& dir) {
+        std::string socket = "unix:path=" + (dir / "bus").string();
+        int out[2];
+        if (pipe(out) != 0) return;
+        daemon_ = fork();
+        if (daemon_ == 0) {
+            dup2(out[1], 1);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
+                   ("--address=" + socket).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        if (line.empty()) return;
+        address_ = line;
+        server_ = fork();
+        if (server_ == 0) _exit(Serve(address_));
+    }
+    ~FakeDesktop() {
+        for (pid_t p : {server_, daemon_})
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
+    }
+    const std::string& address() const { return address_; }
+
+  private:
+    static int Serve(const std::string& address) {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!bus) return 2;
+        static const char* xml =
+            "<node><interface name='org.freedesktop.Notifications'>"
+            "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+            "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' direction='out'/>"
+            "<arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
+            "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+            "<arg type='u' direction='out'/></method>"
+            "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+            "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+            "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
+            "</interface></node>";
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable vtable = {
+            [](GDBusConnection* c, const char*, const char*, const char*, const char* method, GVariant* params,
+               GDBusMethodInvocation* call, gpointer) {
+                std::string m = method;
+                if (m == "GetCapabilities") {
+                    const char* caps[] = {"actions", "body", nullptr};
+                    g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
+                } else if (m == "GetServerInformation") {
+                    g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
+                } else if (m == "Notify") {
+                    GVariant* actions = g_variant_get_child_value(params, 5);
+                    bool clickable = false;
+                    for (gsize i = 0; i < g_variant_n_children(actions); i += 2) {
+                        GVariant* key = g_variant_get_child_value(actions, i);
+                        if (std::string(g_variant_get_string(key, nullptr)) == "default") clickable = true;
+                        g_variant_unref(key);
+                    }
+                    g_variant_unref(actions);
+                    g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 7u));
+                    if (clickable)
+                        g_dbus_connection_emit_signal(c, nullptr, "/org/freedesktop/Notifications",
+                                                      "org.freedesktop.Notifications", "ActionInvoked",
+                                                      g_variant_new("(us)", 7u, "default"), nullptr);
+                } else {
+                    g_dbus_method_invocation_return_value(call, nullptr);
+                }
+            },
+            nullptr, nullptr, {}};
+        if (!g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable,
+                                               nullptr, nullptr, &error))
+            return 3;
+        GVariant* owned = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+            nullptr, &error);
+        if (!owned) return 4;
+        g_variant_unref(owned);
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(loop);
+        return 0;
+    }
+
+    pid_t daemon_ = -1, server_ = -1;
+    std::string address_;
+};
+
+TEST_F(DesktopNotifierTest, TheDesktopsClickOnAReminderReachesTheGameOverTheSessionBus) {
+    FakeDesktop desktop(dir.path());
+    if (desktop.address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    setenv("DBUS_SESSION_BUS_ADDRESS", desktop.address().c_str(), 1);
+    // Wait for the stand-in daemon to own its name.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr);
+    bool owned = false;
+    for (int i = 0; i < 500 && !owned; ++i) {
+        GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.Notifications"),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (r) {
+            gboolean has = FALSE;
+            g_variant_get(r, "(b)", &has);
+            g_variant_unref(r);
+            owned = has;
+        }
+        if (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(owned) << "the stand-in notification daemon did not start";
+
+    vk::DesktopNotifier n("");
+    int raised = 0;
+    n.SetRaise([&] { ++raised; });
+    n.SendNotification(In(-5, "come back"), "c");
+    n.CheckDue();
+    EXPECT_FALSE(log.Contains("Notification 1: come back")) << "shown by the desktop, not logged";
+    // The click comes back over the bus; the game's frames pick it up.
+    for (int i = 0; i < 500 && raised == 0; ++i) {
+        Frame();
+        if (raised == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(log.Contains("Notification 1 clicked: the game comes to the front"));
+    g_object_unref(bus);
 }
 
 TEST_F(DesktopNotifierTest, ADamagedScheduleStartsEmpty) {

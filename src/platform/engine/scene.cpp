@@ -20,9 +20,14 @@ std::map<std::string, TemplateFactory>& factories() {
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     out.reserve(roots_.size());
+    GetRootGameObjects(out);
+    return out;
+}
+
+void Scene::GetRootGameObjects(std::vector<GameObject*>& out) const {
+    out.clear();
     for (auto& r : roots_)
         if (r->IsAlive()) out.push_back(r.get());
-    return out;
 }
 
 void SceneManager::Register(const std::string& name, SceneBuilder builder) { builders()[name] = std::move(builder); }
@@ -121,8 +126,13 @@ Scene* SceneManager::GetSceneByName(const std::string& name) const {
 
 std::vector<Scene*> SceneManager::loadedScenes() const {
     std::vector<Scene*> out;
-    for (auto& s : scenes_) out.push_back(s.get());
+    loadedScenes(out);
     return out;
+}
+
+void SceneManager::loadedScenes(std::vector<Scene*>& out) const {
+    out.clear();
+    for (auto& s : scenes_) out.push_back(s.get());
 }
 
 ActivationBatch::ActivationBatch() { Engine::Get().BeginBatch(); }

@@ -18,6 +18,8 @@ public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     std::vector<GameObject*> GetRootGameObjects() const;
+    // Into out (emptied first), so a caller every frame can keep its buffer.
+    void GetRootGameObjects(std::vector<GameObject*>& out) const;
     bool persistent() const { return persistent_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
 
@@ -61,6 +63,7 @@ public:
     Scene* persistentScene() const { return persistent_; }
     Scene* GetSceneByName(const std::string& name) const;
     std::vector<Scene*> loadedScenes() const;
+    void loadedScenes(std::vector<Scene*>& out) const;  // out emptied first
     bool IsLoading() const { return !pending_.empty(); }
 
     // After a scene's objects are woken.

@@ -71,9 +71,14 @@ void SpriteRenderer::CollectInDrawOrder(std::vector<SpriteRenderer*>& out) {
     out.clear();
     Engine* e = Engine::Current();
     if (!e) return;
-    for (Scene* scene : e->scenes().loadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects())
-            root->GetComponentsInChildren<SpriteRenderer>(out);
+    // Kept between frames: the walk allocates nothing once they are big enough.
+    static std::vector<Scene*> scenes;
+    static std::vector<GameObject*> roots;
+    e->scenes().loadedScenes(scenes);
+    for (Scene* scene : scenes) {
+        scene->GetRootGameObjects(roots);
+        for (GameObject* root : roots) root->GetComponentsInChildren<SpriteRenderer>(out);
+    }
     std::erase_if(out, [](SpriteRenderer* s) { return !s->isActiveAndEnabled(); });
     // Sorting order, then hierarchy position, as one key: std::sort on it is stable
     // without the scratch buffer stable_sort would allocate every frame.

@@ -11,14 +11,24 @@ constexpr float kFade = 0.2f;
 
 void ScreenTransition::Awake() { Instance = this; }
 
-void ScreenTransition::OnEnable() {
-    if (auto* m = vk::ScreenManager::Instance())
-        startToken_ = m->screenStartChange.Join(this, [this](std::string name) { OnScreenStartChanged(name); });
+void ScreenTransition::OnEnable() { JoinManager(); }
+
+// The manager may be made after this service (the first scene makes it
+// last): the join is tried again before each change and at the first frame.
+void ScreenTransition::JoinManager() {
+    vk::ScreenManager* m = vk::ScreenManager::Instance();
+    if (!m || (startToken_ && joined_.get() == m)) return;
+    if (vk::ScreenManager* old = joined_.get()) old->screenStartChange.Leave(startToken_);
+    startToken_ = m->screenStartChange.Join(this, [this](std::string name) { OnScreenStartChanged(name); });
+    joined_ = m;
 }
 
+void ScreenTransition::Start() { JoinManager(); }
+
 void ScreenTransition::OnDisable() {
-    if (auto* m = vk::ScreenManager::Instance()) m->screenStartChange.Leave(startToken_);
+    if (vk::ScreenManager* m = joined_.get()) m->screenStartChange.Leave(startToken_);
     startToken_ = 0;
+    joined_.reset();
 }
 
 void ScreenTransition::OnScreenStartChanged(std::string sceneName) {
@@ -49,6 +59,7 @@ void ScreenTransition::ChangeScreen(const std::string& sceneName, bool smooth, s
 
 void ScreenTransition::Replace(const std::string& sceneName, std::function<void()> onComplete, vk::Data data,
                                bool fadeOut) {
+    JoinManager();
     auto* manager = vk::ScreenManager::Instance();
     if (!manager) {
         vk::Log::Error("ChangeScreen: no screen manager for " + sceneName);

@@ -10,6 +10,7 @@
 
 namespace vk {
 class CanvasGroup;
+class ScreenManager;
 }
 
 struct SceneConstant {
@@ -46,9 +47,12 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
 private:
+    void JoinManager();
+    vk::Ref<vk::ScreenManager> joined_;
     void Replace(const std::string& sceneName, std::function<void()> onComplete, vk::Data data, bool fadeOut);
     std::string changingTo_;
     vk::ListenerToken startToken_ = 0;

@@ -158,6 +158,17 @@ vk::GameObject* Loading(vk::GameObject* parent) {
     return go;
 }
 
+// A caption in the middle of an empty list.
+vk::GameObject* Empty(vk::GameObject* parent, const std::string& text) {
+    auto* go = vk::CreateObject("Empty", parent);
+    Stretch(go);
+    Podium(go, 120, kDivider, {0.5f, 1}, {0, -260});
+    auto* label = Label(go, "Text", text, kBody, kMuted);
+    Place(label->gameObject(), {0.5f, 1}, {900, 140}, {0, -420});
+    go->SetActive(false);
+    return go;
+}
+
 // The failure notice: what went wrong and a retry button.
 template <class Controller>
 vk::GameObject* ErrorView(vk::GameObject* parent, Controller* controller) {
@@ -228,7 +239,8 @@ void BuildProfileCard(vk::GameObject* parent, LeaderboardController* controller)
     box->avatar = avatar;
     profile->avatarBox = box;
 
-    auto* name = Label(card, "Name", "", kHeading, vk::Color::White(), vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
+    auto* name = Label(card, "Name", LeaderboardController::DisplayName(), kHeading, vk::Color::White(),
+                       vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
     name->supportRichText = false;
     Place(name->gameObject(), {0, 0.5f}, {420, 70}, {220 + 210, 40});
     profile->nameTxt = name;
@@ -294,6 +306,10 @@ void BuildLeaderboard(vk::Scene&) {
     controller->friendList = friends;
     controller->friendsScrollList =
         List<LeaderboardScrollView, ItemLeaderboard>(friends, "Friends", kLeaderboardRowTemplate, endPadding);
+    controller->globalEmpty = Empty(global, Localization::Get("89", "No rankings yet.\nPlay a song to be the first!"));
+    // No friends list has come: logged out, or no friends playing yet.
+    controller->friendsEmpty = Empty(friends, Localization::Get("90", "Friends who play will show here."));
+    controller->friendsEmpty->SetActive(true);
     friends->SetActive(false);
     controller->loading = Loading(area);
     controller->errorView = ErrorView(area, controller);
@@ -328,6 +344,7 @@ void BuildLeaderboardEachSong(vk::Scene&) {
     Stripe(area, 200, 0);
     controller->scrollCtrl = List<LeaderboardEachSongScrollView, ItemLeaderboardEachSong>(
         area, "Scores", kLeaderboardSongRowTemplate, 48);
+    controller->emptyView = Empty(area, Localization::Get("91", "No scores for this song yet."));
     controller->loading = Loading(area);
     controller->errorView = ErrorView(area, controller);
 }

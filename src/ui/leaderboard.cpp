@@ -90,6 +90,12 @@ std::string RankingFailure::Text() {
 
 // ---------------------------------------------------------------- global and friends
 
+std::string LeaderboardController::DisplayName() {
+    UserDataHelper* store = UserDataHelper::instance.get();
+    std::string name = store && store->user_data ? store->user_data->profile.facebook_name.value_or("") : "";
+    return name.empty() ? Localization::Get("88", "Guest") : name;
+}
+
 void LeaderboardController::OnEnable() {
     vk::ScreenController::OnEnable();
     SetActive(globalList, false);
@@ -149,12 +155,10 @@ void LeaderboardController::ApplyData(std::shared_ptr<CloudLeaderboard> board) {
     if (!board) return;
     SetActive(errorView, false);
     if (auto* t = indexMeText.get()) t->text = std::to_string(board->index_me);
-    if (auto* t = nameText.get()) {
-        UserDataHelper* store = UserDataHelper::instance.get();
-        t->text = store && store->user_data ? store->user_data->profile.facebook_name.value_or("") : "";
-    }
+    if (auto* t = nameText.get()) t->text = DisplayName();
     SetActive(loading, false);
     SetActive(globalList, true);
+    SetActive(globalEmpty, board->Count() == 0);
     if (board->data)
         std::stable_sort(board->data->begin(), board->data->end(),
                          [](const GlobalPlayerModel& a, const GlobalPlayerModel& b) {
@@ -167,6 +171,7 @@ void LeaderboardController::ApplyFriendsData(std::shared_ptr<SocialProfileFriend
     if (!friends) return;
     SetActive(loading, false);
     SetActive(globalList, true);
+    SetActive(friendsEmpty, friends->Count() == 0);
     if (auto* list = friendsScrollList.get()) list->ReloadData(friends);
 }
 
@@ -218,6 +223,7 @@ void LeaderboardEachSongController::ApplyData(std::shared_ptr<CloudEachSongLeade
     if (!board) return;
     SetActive(errorView, false);
     SetActive(loading, false);
+    SetActive(emptyView, board->Count() == 0);
     if (auto* list = scrollCtrl.get()) {
         list->gameObject()->SetActive(true);
         list->ReloadData(board);

@@ -119,6 +119,12 @@ class LeaderboardController : public vk::ScreenController {
     // Shown in place of the loading state when the ranking failed or took too long.
     vk::Ref<vk::GameObject> errorView;
     vk::Ref<vk::Text> errorText;
+    // Shown in a panel while its list has no rows.
+    vk::Ref<vk::GameObject> globalEmpty;
+    vk::Ref<vk::GameObject> friendsEmpty;
+
+    // The player's display name, or a stand-in while there is none.
+    static std::string DisplayName();
 
     void OnEnable() override;
     void OnGlobalRankingLoaded(const CloudLeaderboard* board);
@@ -143,6 +149,7 @@ class LeaderboardEachSongController : public vk::ScreenController {
     vk::Ref<vk::Text> songNameTxt;
     vk::Ref<vk::GameObject> errorView;
     vk::Ref<vk::Text> errorText;
+    vk::Ref<vk::GameObject> emptyView;
 
     void OnEnable() override;
     void OnHandOver(const vk::Data& data) override;

@@ -8,6 +8,7 @@
 #include "platform/gui/text.hpp"
 #include "services/social_login_manager.hpp"
 #include "ui/confirm_popup.hpp"
+#include "ui/leaderboard.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
 
@@ -122,8 +123,7 @@ void ViewProfile::RefreshProfile() {
     // Logged out there is no picture to ask for: the default stays.
     if (loggedIn && social)
         if (AvatarBox* box = avatarBox.get()) box->UpdateData(social->AvatarUrl());
-    if (vk::Text* name = nameTxt.get())
-        name->text = store && store->user_data ? store->user_data->profile.facebook_name.value_or("") : "";
+    if (vk::Text* name = nameTxt.get()) name->text = LeaderboardController::DisplayName();
     if (vk::GameObject* b = loginButton.get()) b->SetActive(!loggedIn);
     if (vk::GameObject* b = logoutButton.get()) b->SetActive(loggedIn);
 }

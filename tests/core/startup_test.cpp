@@ -181,6 +181,27 @@ TEST_F(TransitionTest, PlainChangeCompletesInALaterFrameAndNeverTouchesTheFade) 
     ScreenTransition::OnSceneChange.Leave(t);
 }
 
+// The first scene makes the screen manager last, after this service.
+TEST_F(StartupTest, ATransitionMadeBeforeTheManagerStillAnnouncesEachScreen) {
+    MenuScreen::loaded = true;
+    vk::AppOptions::Get().offline = true;
+    ScreenTransition* transition = nullptr;
+    {
+        vk::ActivationBatch batch;
+        transition = vk::CreateObject("ScreenTransition")->AddComponent<ScreenTransition>();
+    }
+    Boot();
+    Frame();
+    std::vector<std::string> heard;
+    auto t = ScreenTransition::OnSceneChange.Join([&](const std::string& n) { heard.push_back(n); });
+    transition->ChangeScreen("Songlist");
+    Frames(5);
+    transition->ChangeScreen("Result");
+    Frames(5);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Songlist", "Result"}));
+    ScreenTransition::OnSceneChange.Leave(t);
+}
+
 TEST_F(TransitionTest, ASmoothChangeAfterTheFadeLayerWentChangesWithoutIt) {
     Frame();
     vk::DestroyImmediate(group);

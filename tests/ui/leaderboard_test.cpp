@@ -117,9 +117,22 @@ TEST_F(LeaderboardTest, TheGlobalRankingShowsByCrownsWithThePlayersPlace) {
 }
 
 TEST_F(LeaderboardTest, AReplyWithoutThePlayersPlaceShowsMinusOne) {
+    user().profile.facebook_name = "";
     auto* screen = OpenGlobal();
+    EXPECT_TRUE(screen->friendsEmpty->activeSelf());  // no friends list yet
     Answer(0, Ranking({{"A", 1}}, std::nullopt));
     EXPECT_EQ(screen->indexMeText->text, "-1");
+    EXPECT_EQ(screen->nameText->text, "Guest");  // no name yet
+    EXPECT_FALSE(screen->globalEmpty->activeSelf());
+}
+
+TEST_F(LeaderboardTest, AnEmptyRankingSaysSo) {
+    auto* screen = OpenGlobal();
+    Answer(0, Ranking({}));
+    EXPECT_TRUE(screen->globalList->activeSelf());
+    EXPECT_TRUE(screen->globalEmpty->activeSelf());
+    Answer(0, std::nullopt);  // answered already: nothing changes
+    EXPECT_FALSE(screen->errorView->activeSelf());
 }
 
 TEST_F(LeaderboardTest, RowsShowTheirRankLookAndLevel) {

@@ -11,6 +11,7 @@
 #include "core/user_data_helper.hpp"
 #include "platform/data/preferences.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/gui/rect_transform.hpp"
 #include "platform/gui/text.hpp"
 #include "play/sound_fx.hpp"
 #include "services/analytic_helper.hpp"
@@ -95,7 +96,10 @@ void ResultScreen::UpdateState() {
         s.collectedDiamonds += s.sessionTapCount / 100;
         s.expGain += s.sessionTapCount;
     }
-    if (songNameUI) songNameUI->text = song ? song->songName : "";
+    if (songNameUI) {
+        songNameUI->text = song ? song->songName : "";
+        FitSongName();
+    }
     if (diamondUI) diamondUI->text = Plus(s.collectedDiamonds);
     if (doubleDiamondText) doubleDiamondText->text = Plus(AdAmount());
 
@@ -172,4 +176,17 @@ void ResultScreen::HandleRewardResult(ADS_EVENT event, const AdsDataPtr& data) {
     if (!amount) return;
     adAsked_ = false;  // one watched ad, one grant
     if (GameServices* hub = Hub()) hub->RewardAdDiamonds(*amount);
+}
+
+void ResultScreen::FitSongName() {
+    vk::Text* label = songNameUI.get();
+    if (!label) return;
+    if (nameFontSize_ == 0) nameFontSize_ = label->fontSize;
+    // A long name steps down in size, and at the smallest may take two lines,
+    // rather than losing its last words.
+    vk::RectTransform* rect = label->rectTransform();
+    const float width = rect ? rect->rect().width : 0;
+    label->fontSize = nameFontSize_;
+    while (width > 0 && label->fontSize > kMinNameFontSize && label->preferredWidth() > width)
+        label->fontSize = std::max(kMinNameFontSize, label->fontSize - 6);
 }

@@ -58,6 +58,9 @@ class ResultScreen : public vk::ScreenController {
 
   private:
     int AdAmount() const;
+    void FitSongName();
+    static constexpr int kMinNameFontSize = 34;
+    int nameFontSize_ = 0;  // the scene's size, before any fitting
     vk::Tween countUp_;
     bool adAsked_ = false;  // a rewarded ad asked for here that has not paid out
 };

@@ -113,6 +113,32 @@ TEST_P(EndShot, TheResultScreenShowsTheFinishedPlay) {
     EXPECT_GT(shot.Count(X(180), Y(1920 - 240 - 70), X(900), Y(1920 - 240 + 70), Rgb(kit::kInk), 40), 40);
 }
 
+// A name too long for one line at the heading size: smaller, on two lines, every word shown.
+TEST_P(EndShot, TheResultScreenFitsALongSongName) {
+    scenes::RegisterResult();
+    SessionGameData& s = hub->sessionData;
+    s.Clear();
+    s.song = std::make_shared<SongDataModel>(
+        7, "Variations on a Theme by Somebody Rather Famous, Second Movement", "Someone", "free", 0, "hot", "", "");
+    s.score = 321;
+    s.star = 1;
+    engine.scenes().LoadSceneNow("Result");
+    Wait(1.5f);
+    auto* screen = Find<ResultScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_LT(screen->songNameUI->fontSize, kit::kHeading);
+    renderer->RenderFrame();
+    vktest::Shot shot(*renderer, Name("result_screen_long_name"));
+    ASSERT_TRUE(shot.ok());
+    // Two lines of ink in the name's box, each about as wide as the box, the caption still below.
+    const int top = Y(190 - 45), mid = Y(190), bottom = Y(190 + 45);
+    for (auto [y0, y1] : {std::pair{top, mid}, std::pair{mid, bottom}}) {
+        EXPECT_GT(shot.Count(X(60), y0, X(300), y1, Rgb(kit::kInk), 60), 10);
+        EXPECT_GT(shot.Count(X(780), y0, X(1020), y1, Rgb(kit::kInk), 60), 10);
+    }
+    EXPECT_GT(shot.Count(X(300), Y(270 - 30), X(780), Y(270 + 30), Rgb(kit::kMuted), 40), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EndShot,
                          ::testing::Values(std::pair{540, 960}, std::pair{360, 640}, std::pair{1080, 1920}));
 

@@ -11,6 +11,7 @@
 #include "platform/net/http.hpp"
 #include "platform/services/backend_host.hpp"
 #include "scenes/result_scene.hpp"
+#include "scenes/ui_kit.hpp"
 #include "services/api_client.hpp"
 #include "support/http_server.hpp"
 #include "ui/result_screen.hpp"
@@ -126,6 +127,21 @@ TEST_F(ResultTest, NewBestOnlyWhenTheStoredBestIsBeaten) {
         EXPECT_EQ(screen->bestText->text, c.label);
         EXPECT_EQ(screen->tileUI->text, c.number);
     }
+}
+
+TEST_F(ResultTest, ALongSongNameStepsDownInsteadOfLosingWords) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    Finished(10, 1, 0).song->songName = "Variations on a Theme by Somebody Rather Famous, Second Movement";
+    Show();
+    vk::Text* name = screen->songNameUI.get();
+    const float height = name->rectTransform()->rect().height;
+    EXPECT_LT(name->fontSize, scenes::kit::kHeading);
+    EXPECT_LE(name->preferredHeight(), height);  // every line of it shows
+    // The next name that fits is shown at the full size again.
+    hub->sessionData.song->songName = "Minuet";
+    screen->UpdateState();
+    EXPECT_EQ(name->fontSize, scenes::kit::kHeading);
+    EXPECT_LE(name->preferredHeight(), height);
 }
 
 TEST_F(ResultTest, TheScoreCountsUpOverASecond) {

@@ -9,6 +9,7 @@
 #include "services/backend_initialize.hpp"
 #include "services/social_login_manager.hpp"
 #include "ui/confirm_popup.hpp"
+#include "ui/popup_names.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/time.hpp"
 
@@ -93,6 +94,19 @@ vk::CloudParams ProfileParams(const UserDataModel& model) {
     p["user_data_raw"] = vk::WriteJson(model);
     return p;
 }
+
+// What play changes. Two copies agree on it when one was uploaded from the
+// other and nothing was played since; then taking the back end's copy loses nothing.
+bool SameProgress(const UserDataModel& a, const UserDataModel& b) {
+    auto progress = [](const UserDataModel& m) {
+        auto j = vk::ToJson(m);
+        for (const char* key : {"facebook_id", "facebook_name", "profile", "device_sync_name", "email", "index_update",
+                                "total_ranking", "total_star", "total_crown"})
+            j.erase(key);
+        return j;
+    };
+    return progress(a) == progress(b);
+}
 }  // namespace
 
 bool UserDataHelper::IsLogin() const {
@@ -173,30 +187,39 @@ void UserDataHelper::HandleLoginReply(const vk::CloudTask& task) {
     if (reply.result_code == 2) {
         if (reply.data.index_update != user_data->index_update + 1 ||
             reply.data.device_sync_name != user_data->device_sync_name) {
-            pendingCopy_ = std::move(reply.data);
-            if (PopupController* popups = PopupController::Instance.get()) {
-                vk::Ref<UserDataHelper> self(this);
-                popups->Popup("Confirm", ConfirmPopupData(
-                                             "NOTICE", "You have a acount in server.Do you want got it!!",
-                                             [self](bool yes) {
-                                                 if (UserDataHelper* store = self.get()) store->HandleConflictAnswer(yes);
-                                             },
-                                             true));
-            } else {
-                // Nobody can be asked: keep the device's profile, as a "no" would.
-                HandleConflictAnswer(false);
-            }
+            AskAboutConflict(std::move(reply.data));
             return;
         }
         vk::Log::Error("Sync cung 1 device");
     }
     if (reply.is_new) {
         vk::Log::Info("Is new user");
+    } else if (!SameProgress(*user_data, reply.data)) {
+        // Taking the copy quietly would drop what was played here since it was uploaded.
+        AskAboutConflict(std::move(reply.data));
+        return;
     } else {
         Adopt(std::move(reply.data));
     }
     cloudReady_ = true;
     FinishLink(true);
+}
+
+void UserDataHelper::AskAboutConflict(UserDataModel&& copy) {
+    pendingCopy_ = std::move(copy);
+    PopupController* popups = PopupController::Instance.get();
+    if (!popups) {
+        // Nobody can be asked: keep the device's profile, as a "no" would.
+        HandleConflictAnswer(false);
+        return;
+    }
+    vk::Ref<UserDataHelper> self(this);
+    popups->Popup(PopupNames::CONFIRM, ConfirmPopupData("NOTICE", "You have a acount in server.Do you want got it!!",
+                                                        [self](bool yes) {
+                                                            if (UserDataHelper* store = self.get())
+                                                                store->HandleConflictAnswer(yes);
+                                                        },
+                                                        true));
 }
 
 void UserDataHelper::Adopt(UserDataModel&& copy) {

@@ -55,6 +55,7 @@ class UserDataHelper : public vk::Component {
   private:
     void HandleLoginReply(const vk::CloudTask& task);
     void Adopt(UserDataModel&& copy);
+    void AskAboutConflict(UserDataModel&& copy);
     void FinishLink(bool result);
     bool linkInFlight_ = false;
     bool cloudReady_ = false;

@@ -27,6 +27,7 @@
 #include "scenes/menu_scene.hpp"
 #include "scenes/popups.hpp"
 #include "scenes/result_scene.hpp"
+#include "scenes/social_login_scene.hpp"
 #include "scenes/songlist_scene.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytic_helper.hpp"
@@ -156,6 +157,7 @@ void BuildInit(vk::Scene&) {
     transition->transitionGroup = group;
 
     BuildPopupLayer();
+    BuildOnlineServices();
     BuildAds();
     vk::CreateObject("LocalPushService")->AddComponent<LocalPushService>();
     auto* messaging = vk::CreateObject("MessageHelper");
@@ -175,6 +177,7 @@ void RegisterAll() {
     vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
     vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);
     RegisterPopups();
+    RegisterSocialLogin();
     RegisterMenuPopups();
     RegisterSonglist();
     RegisterBoardTemplates();

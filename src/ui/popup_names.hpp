@@ -8,4 +8,5 @@ struct PopupNames {
     static inline const std::string CONFIRM = "Confirm";
     static inline const std::string WATCH_ADS = "WatchAds";
     static inline const std::string SONG_LIST = "SongList";
+    static inline const std::string SOCIAL_LOGIN = "SocialLogin";
 };

@@ -34,11 +34,13 @@ class ProfileLinkTest : public cloudtest::CloudTest {
         MainThread::Process();
         return answer;
     }
-    // The back end's copy: 99 diamonds, its counter and device.
-    nlohmann::ordered_json Reply(int code, bool isNew, int counter, const std::string& device) {
-        UserDataModel copy;
+    // The back end's copy: the device's profile with its counter, its device and, unless
+    // the same progress, 99 diamonds.
+    nlohmann::ordered_json Reply(int code, bool isNew, int counter, const std::string& device,
+                                 bool sameProgress = false) {
+        UserDataModel copy = *store->user_data;
         copy.facebook_id = "42";
-        copy.diamond = 99;
+        if (!sameProgress) copy.diamond = 99;
         copy.index_update = counter;
         copy.device_sync_name = device;
         auto j = Json(R"({"result_code":0,"extra":"","is_new":false,"server_time":1})");
@@ -47,55 +49,61 @@ class ProfileLinkTest : public cloudtest::CloudTest {
         j["data"] = vk::ToJson(copy);
         return j;
     }
-    int Stored() {
-        auto saved = FileHelper::LoadObjectFromLocal<UserDataModel>(UserDataHelper::PROFILE_KEY);
-        return saved ? saved->diamond : -1;
+    std::optional<UserDataModel> Stored() {
+        return FileHelper::LoadObjectFromLocal<UserDataModel>(UserDataHelper::PROFILE_KEY);
     }
     std::optional<bool> answer;
 };
 
 TEST_F(ProfileLinkTest, TheLoginReplyDecidesWhichCopyStays) {
+    // The device holds 33 diamonds and counter 4, saved with 10 diamonds.
     struct Case {
         const char* name;
         int code;
         bool isNew;
         int counterOffset;  // the back end's counter minus the device's
         bool sameDevice;
+        bool sameProgress;  // the copy holds what the device holds
         bool asked;
-        std::optional<bool> yes;  // the answer given to the question
+        bool yes;  // the answer given to the question
         bool result;
-        int diamonds;        // in memory afterwards
-        int storedDiamonds;  // on disk afterwards
+        int diamonds;  // in memory afterwards
         int counter;
+        bool saved;  // the adopted copy is on disk at once
         bool linked;
     } cases[] = {
-        {"new account keeps the device's profile", 0, true, 0, true, false, {}, true, 33, 10, 4, true},
-        {"same device, next counter: adopted quietly", 2, false, 1, true, false, {}, true, 99, 99, 4, true},
-        {"another device, yes: adopted and saved", 2, false, 1, false, true, true, true, 99, 99, 4, true},
-        {"another device, no: unlinked", 2, false, 1, false, true, false, false, 33, 10, 4, false},
-        {"same device, stale counter: asked", 2, false, 3, true, true, true, true, 99, 99, 6, true},
-        {"code 0, not new: adopted and saved at once", 0, false, 8, true, false, {}, true, 99, 99, 11, true},
+        {"new account keeps the device's profile", 0, true, 0, true, false, false, false, true, 33, 4, false, true},
+        {"same device, next counter, same progress: adopted quietly", 2, false, 1, true, true, false, false, true, 33,
+         4, true, true},
+        {"same device, next counter, progress made here since: asked", 2, false, 1, true, false, true, true, true, 99,
+         4, true, true},
+        {"another device, yes: adopted and saved", 2, false, 1, false, false, true, true, true, 99, 4, true, true},
+        {"another device, no: unlinked", 2, false, 1, false, false, true, false, false, 33, 4, false, false},
+        {"same device, stale counter: asked", 2, false, 3, true, true, true, true, true, 33, 6, true, true},
+        {"code 0, not new, same progress: adopted quietly and saved", 0, false, 8, true, true, false, false, true, 33,
+         11, true, true},
+        {"code 0, not new, other progress: asked", 0, false, 8, true, false, true, false, false, 33, 4, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        store->user_data->diamond = 33;
-        store->user_data->index_update = 4;
         store->user_data->UnlinkSocial();
+        store->user_data->diamond = 10;
         store->SaveLocal();
-        int before = Stored();
+        store->user_data->diamond = 33;
         social.session = true;
         social.logouts = 0;
         log.Clear();
         std::string device = c.sameDevice ? store->user_data->device_sync_name : std::string("other-device");
-        auto got = Link(Reply(c.code, c.isNew, 4 + c.counterOffset, device));
+        auto got = Link(Reply(c.code, c.isNew, 4 + c.counterOffset, device, c.sameProgress));
         EXPECT_EQ(Question() != nullptr, c.asked);
         if (c.asked) {
             EXPECT_FALSE(got.has_value()) << "answered before the question";
+            EXPECT_EQ(store->LinkInFlight(), true);
             EXPECT_EQ(Question()->popupData->title, "NOTICE");
             EXPECT_EQ(Question()->popupData->message, "You have a acount in server.Do you want got it!!");
             EXPECT_TRUE(Question()->popupData->isConfirm);
-            if (*c.yes) {
+            if (c.yes) {
                 Question()->OnConfirm_Click();
             } else {
                 Question()->OnCancel_Click();
@@ -105,10 +113,17 @@ TEST_F(ProfileLinkTest, TheLoginReplyDecidesWhichCopyStays) {
             got = answer;
         }
         EXPECT_EQ(got, std::optional<bool>(c.result));
+        EXPECT_FALSE(store->LinkInFlight());
         EXPECT_EQ(store->user_data->diamond, c.diamonds);
-        EXPECT_EQ(Stored(), c.storedDiamonds == 10 ? before : c.storedDiamonds);
         EXPECT_EQ(store->user_data->index_update, c.counter);
+        auto saved = Stored();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->diamond, c.saved ? c.diamonds : 10);
+        if (c.saved) {
+            EXPECT_EQ(saved->index_update, c.counter);
+        }
         EXPECT_EQ(store->IsLogin(), c.linked);
+        EXPECT_EQ(store->CloudReady(), c.linked);
         EXPECT_EQ(store->SocialId(), c.linked ? "42" : "");
         EXPECT_EQ(social.logouts, c.linked ? 0 : 1);
         EXPECT_EQ(log.Contains("ERROR Sync cung 1 device"), c.code == 2 && c.counterOffset == 1 && c.sameDevice);

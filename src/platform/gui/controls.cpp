@@ -292,11 +292,22 @@ bool InputField::caretVisible() const {
     return t < period / 2;
 }
 
+std::string InputField::shownText() const {
+    if (!masked) return text_;
+    std::string dots;
+    for (std::size_t at = 0; at < text_.size();) {
+        std::size_t n = SeqLen(static_cast<unsigned char>(text_[at]));
+        at += n ? n : 1;
+        dots += "\u2022";
+    }
+    return dots;
+}
+
 void InputField::UpdateVisuals() {
     if (Text* t = textComponent.get()) {
         // Typed text is shown as typed: tags are not markup here.
         t->supportRichText = false;
-        t->text = text_;
+        t->text = shownText();
     }
     if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty());
 }
@@ -334,7 +345,7 @@ void InputCaret::OnDraw(const DrawState& state) {
     RectTransform* rt = rectTransform();
     if (!f || !t || !rt || !f->caretVisible() || !state.renderer) return;
     Rect box = rt->rect();
-    const std::string& s = f->text();
+    const std::string s = f->shownText();
     // Byte offset of the caret's character.
     std::size_t at = 0;
     for (int k = 0; k < f->caretPosition() && at < s.size(); ++k) {

@@ -94,11 +94,15 @@ class InputField : public Selectable, public IPointerClickHandler {
     // Blinks per second of the caret; it blinks on unscaled time.
     float caretBlinkRate = 0.85f;
     Color caretColor = Color::Black();
+    // A password: each character is shown as a dot, the text itself only through text().
+    bool masked = false;
 
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
 
     const std::string& text() const { return text_; }
+    // What the text component shows: the text, or one dot per character when masked.
+    std::string shownText() const;
     // Replaces the text (cut to the limit, one line); raises onValueChanged if it changed.
     void SetText(const std::string& value);
     void SetTextWithoutNotify(const std::string& value);

@@ -158,7 +158,10 @@ void AccountSocialService::LogInWithReadPermissions(const std::vector<std::strin
                 if (!shared || !shared->alive) return;
                 auto j = reply.ok() ? ParseJsonValue(reply.body) : std::nullopt;
                 if (!j || !j->is_object() || TextOf(*j, "token").empty()) {
-                    answer({false, reply.ok() ? std::string("the reply holds no session") : ReasonOf(reply)});
+                    std::string why = reply.ok() ? std::string("the reply holds no session") : ReasonOf(reply);
+                    if (onRefused)
+                        onRefused(reply.status == 0 ? std::string("The account server cannot be reached") : why);
+                    answer({false, why});
                     return;
                 }
                 {

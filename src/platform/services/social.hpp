@@ -75,6 +75,8 @@ class AccountSocialService : public SocialService {
 
     // Seconds a request may take before it counts as failed.
     double timeoutSeconds = 10;
+    // On the main thread when a login or new account was refused, with the reason to show.
+    std::function<void(const std::string&)> onRefused;
 
   private:
     struct Shared;

@@ -295,6 +295,17 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndEditsAtTheCaret) {
     EXPECT_EQ(ended, (std::vector<std::string>{"Hello wöl"}));
 }
 
+TEST_F(InputFieldTest, AMaskedFieldShowsOneDotPerCharacterAndKeepsTheText) {
+    field->masked = true;
+    field->ActivateInputField();
+    field->ProcessText("pä55");
+    EXPECT_EQ(field->text(), "pä55");
+    EXPECT_EQ(text->text, "\u2022\u2022\u2022\u2022");
+    field->ProcessKey(vk::InputField::Key::Backspace);
+    EXPECT_EQ(text->text, "\u2022\u2022\u2022");
+    EXPECT_EQ(changes.back(), "pä5");
+}
+
 TEST_F(InputFieldTest, OneLineWithinTheLimitAndNoMarkup) {
     field->characterLimit = 5;
     field->ActivateInputField();

@@ -226,6 +226,8 @@ void UserDataHelper::Adopt(UserDataModel&& copy) {
     int counter = copy.index_update;
     *user_data = std::move(copy);
     user_data->index_update = counter - 1;
+    // Claimed for this device now rather than at the next frame: a pause in this frame uploads it.
+    user_data->CaptureDeviceId();
     // On disk at once: a crash before the next save would bring the old profile back.
     SaveLocal();
 }

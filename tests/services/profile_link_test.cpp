@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_helper.hpp"
+#include "platform/data/device.hpp"
 #include "services/cloud_models.hpp"
 #include "cloud_fixture.hpp"
 
@@ -114,6 +115,8 @@ TEST_F(ProfileLinkTest, TheLoginReplyDecidesWhichCopyStays) {
         }
         EXPECT_EQ(got, std::optional<bool>(c.result));
         EXPECT_FALSE(store->LinkInFlight());
+        // An adopted copy is claimed for this device at once: a pause in this frame uploads it.
+        EXPECT_EQ(store->user_data->device_sync_name, vk::Device::UniqueId());
         EXPECT_EQ(store->user_data->diamond, c.diamonds);
         EXPECT_EQ(store->user_data->index_update, c.counter);
         auto saved = Stored();

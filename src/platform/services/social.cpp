@@ -27,6 +27,7 @@ std::string TextOf(const nlohmann::json& j, const char* key) {
 std::string ReasonOf(const WebCallResult& r) {
     if (auto j = ParseJsonValue(r.body); j && j->is_object()) {
         std::string why = TextOf(*j, "error");
+        if (why.empty()) why = TextOf(*j, "extra");
         if (!why.empty() && why.size() < 200) return why;
     }
     return r.error.empty() ? "no reply" : r.error;

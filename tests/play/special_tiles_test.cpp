@@ -178,6 +178,23 @@ TEST_F(SpecialTilesTest, OnTheBoardTheBonusTileIsCollectedOrJustPasses) {
     EXPECT_EQ(b->OnCollect.Count(), 0u);
 }
 
+TEST_F(SpecialTilesTest, ABonusTileDestroyedMidFadeTakesItsFadeAndCallbackWithIt) {
+    AlwaysBonus();
+    StartSong(EvenSong(80, 0.5f, 0.2f));
+    ReleaseStartTile();
+    ctrl->autoPlay = true;
+    ASSERT_TRUE(RunUntil([&] { return Bonus()->IsActiveTileBonus(); }));
+    TileBonus* b = BonusTile();
+    int called = 0;
+    b->DoCollect([&] { ++called; });
+    Frames(12);  // past the wait, into the fade
+    ASSERT_TRUE(b->collectTween.IsPlaying());
+    vk::DestroyImmediate(b->gameObject());
+    Frames(30);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(ctrl->gameState, GameState::Playing);
+}
+
 TEST_F(SpecialTilesTest, APairsSecondTileTakesTheBonusTilesPlace) {
     AlwaysBonus();
     // Tile index 49 is single, index 50 comes at its very time: a pair.

@@ -33,7 +33,8 @@ constexpr float kAvatar = 120;
 vk::TexturePtr DefaultAvatar() {
     const char* key = "Menu/DefaultAvatar";
     if (auto t = vk::TextureCache::Get(key)) return t;
-    constexpr int n = 96;
+    constexpr int n = 192;  // crisp at the full 1080 x 1920 canvas
+    constexpr float k = n / 96.f;
     std::vector<std::uint8_t> px(n * n * 4, 0);
     auto put = [&](int x, int y, vk::Color c, float cover) {
         std::uint8_t* p = &px[(y * n + x) * 4];
@@ -47,8 +48,8 @@ vk::TexturePtr DefaultAvatar() {
             const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f, c = n / 2.f;
             const float disc = c - std::hypot(fx - c, fy - c);
             if (disc <= -1) continue;
-            const float head = 17 - std::hypot(fx - c, fy - 38);
-            const float body = 30 - std::hypot((fx - c) * 0.9f, fy - 92);
+            const float head = 17 * k - std::hypot(fx - c, fy - 38 * k);
+            const float body = 30 * k - std::hypot((fx - c) * 0.9f, fy - 92 * k);
             const bool figure = head > 0 || body > 0;
             put(x, y, figure ? kMuted : kDivider, disc + 1);
         }
@@ -150,7 +151,7 @@ View* List(vk::GameObject* parent, const std::string& name, const char* rowTempl
 vk::GameObject* Loading(vk::GameObject* parent) {
     auto* go = vk::CreateObject("Loading", parent);
     Stretch(go);
-    auto* text = Label(go, "Text", Localization::Get("62", "Loading..."), kBody, kMuted);
+    auto* text = Localize(Label(go, "Text", "Loading...", kBody, kMuted), "62");
     Place(text->gameObject(), {0.5f, 1}, {800, 80}, {0, -240});
     for (int k = 0; k < 3; ++k)
         Shape(go, "Dot" + std::to_string(k), vk::ProceduralArt::Circle(22), {22, 22}, kAccent, {0.5f, 1},
@@ -159,11 +160,11 @@ vk::GameObject* Loading(vk::GameObject* parent) {
 }
 
 // A caption in the middle of an empty list.
-vk::GameObject* Empty(vk::GameObject* parent, const std::string& text) {
+vk::GameObject* Empty(vk::GameObject* parent, const std::string& text, const char* key) {
     auto* go = vk::CreateObject("Empty", parent);
     Stretch(go);
     Podium(go, 120, kDivider, {0.5f, 1}, {0, -260});
-    auto* label = Label(go, "Text", text, kBody, kMuted);
+    auto* label = Localize(Label(go, "Text", text, kBody, kMuted), key);
     Place(label->gameObject(), {0.5f, 1}, {900, 140}, {0, -420});
     go->SetActive(false);
     return go;
@@ -175,11 +176,11 @@ vk::GameObject* ErrorView(vk::GameObject* parent, Controller* controller) {
     auto* go = vk::CreateObject("Error", parent);
     Place(go, {0.5f, 1}, {888, 420}, {0, -280});
     Rounded(go, {888, 420}, 24, kCard);
-    auto* text = Label(go, "Text", RankingFailure::Text(), kBody, kInk);
+    auto* text = Localize(Label(go, "Text", RankingFailure::Text(), kBody, kInk), "83");
     Place(text->gameObject(), {0.5f, 1}, {800, 160}, {0, -40 - 80});
-    auto [retry, retryText] = Pill(go, "RetryButton", Localization::Get("64", "Retry"), {360, 120}, kAccent);
+    auto [retry, retryText] = Pill(go, "RetryButton", "Retry", {360, 120}, kAccent);
+    Localize(retryText, "64");
     Place(retry->gameObject(), {0.5f, 0}, {360, 120}, {0, 56 + 60});
-    (void)retryText;
     retry->onClick.Join(controller, &Controller::Retry);
     controller->errorText = text;
     go->SetActive(false);
@@ -187,17 +188,17 @@ vk::GameObject* ErrorView(vk::GameObject* parent, Controller* controller) {
 }
 
 // A segmented pair of tabs.
-vk::Toggle* Segment(vk::GameObject* parent, const std::string& name, const std::string& text, float x,
-                    vk::ToggleGroup* group, bool on) {
+vk::Toggle* Segment(vk::GameObject* parent, const std::string& name, const std::string& text, const char* key,
+                    float x, vk::ToggleGroup* group, bool on) {
     auto* go = vk::CreateObject(name, parent);
     Place(go, {0.5f, 0.5f}, {474, 96}, {x, 0});
     auto* back = Rounded(go, {474, 96}, 48, kCard);
-    auto* label = Label(go, "Label", text, kBody, kInk, vk::FontStyle::Bold);
+    auto* label = Localize(Label(go, "Label", text, kBody, kInk, vk::FontStyle::Bold), key);
     Stretch(label->gameObject());
     auto* lit = vk::CreateObject("On", go);
     Stretch(lit);
     Rounded(lit, {474, 96}, 48, kAccent)->raycastTarget = false;
-    auto* onLabel = Label(lit, "Label", text, kBody, vk::Color::White(), vk::FontStyle::Bold);
+    auto* onLabel = Localize(Label(lit, "Label", text, kBody, vk::Color::White(), vk::FontStyle::Bold), key);
     Stretch(onLabel->gameObject());
     auto* toggle = go->AddComponent<vk::Toggle>();
     toggle->targetGraphic = back;
@@ -245,23 +246,24 @@ void BuildProfileCard(vk::GameObject* parent, LeaderboardController* controller)
     Place(name->gameObject(), {0, 0.5f}, {420, 70}, {220 + 210, 40});
     profile->nameTxt = name;
     controller->nameText = name;
-    auto* place = Label(card, "PlaceCaption", Localization::Get("85", "Your place"), kCaption, kPaper,
-                        vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft);
+    auto* place = Localize(Label(card, "PlaceCaption", "Your place", kCaption, kPaper, vk::FontStyle::Normal,
+                                 vk::TextAnchor::MiddleLeft),
+                           "85");
     Place(place->gameObject(), {0, 0.5f}, {220, 50}, {220 + 110, -36});
     auto* index = Label(card, "IndexMe", "-", kHeading, vk::Color::White(), vk::FontStyle::Bold,
                         vk::TextAnchor::MiddleLeft);
     Place(index->gameObject(), {0, 0.5f}, {200, 70}, {220 + 230 + 100, -36});
     controller->indexMeText = index;
 
-    auto [login, loginText] = Pill(card, "LoginButton", Localization::Get("84", "Log in"), {250, 100}, kCard);
+    auto [login, loginText] = Pill(card, "LoginButton", "Log in", {250, 100}, kCard);
+    Localize(loginText, "84");
     Place(login->gameObject(), {1, 0.5f}, {250, 100}, {-40 - 125, 0});
     loginText->color = kAccentDeep;
     login->onClick.Join(profile, &ViewProfile::BtnLoginSocial_Click);
     profile->loginButton = login->gameObject();
-    auto [logout, logoutText] = Pill(card, "LogoutButton", Localization::Get("86", "Log out"), {250, 100},
-                                     vk::Color::White(), false);
+    auto [logout, logoutText] = Pill(card, "LogoutButton", "Log out", {250, 100}, vk::Color::White(), false);
+    Localize(logoutText, "86");
     Place(logout->gameObject(), {1, 0.5f}, {250, 100}, {-40 - 125, 0});
-    (void)logoutText;
     logout->onClick.Join(profile, &ViewProfile::BtnLogoutSocial_Click);
     profile->logoutButton = logout->gameObject();
     logout->gameObject()->SetActive(false);
@@ -274,8 +276,8 @@ void BuildLeaderboard(vk::Scene&) {
     Ground(canvasGo);
     auto* controller = canvasGo->AddComponent<LeaderboardController>();
 
-    auto* title = Label(canvasGo, "Title", Localization::Get("80", "Ranking"), kTitle, kInk, vk::FontStyle::Bold,
-                        vk::TextAnchor::MiddleLeft);
+    auto* title = Localize(
+        Label(canvasGo, "Title", "Ranking", kTitle, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft), "80");
     Place(title->gameObject(), {0, 1}, {900, 110}, {48 + 450, -40 - 55});
     Podium(canvasGo, 72, kGold, {1, 1}, {-48 - 36, -40 - 55});
     BuildProfileCard(canvasGo, controller);
@@ -283,8 +285,8 @@ void BuildLeaderboard(vk::Scene&) {
     auto* tabs = vk::CreateObject("Tabs", canvasGo);
     Place(tabs, {0.5f, 1}, {984, 96}, {0, -450 - 48});
     auto* group = tabs->AddComponent<vk::ToggleGroup>();
-    controller->globalBtn = Segment(tabs, "GlobalButton", Localization::Get("81", "Global"), -255, group, true);
-    controller->friendBtn = Segment(tabs, "FriendsButton", Localization::Get("82", "Friends"), 255, group, false);
+    controller->globalBtn = Segment(tabs, "GlobalButton", "Global", "81", -255, group, true);
+    controller->friendBtn = Segment(tabs, "FriendsButton", "Friends", "82", 255, group, false);
     for (vk::Toggle* t : {controller->globalBtn.get(), controller->friendBtn.get()}) {
         auto* look = t->gameObject()->AddComponent<SegmentLook>();
         look->toggle = t;
@@ -306,9 +308,9 @@ void BuildLeaderboard(vk::Scene&) {
     controller->friendList = friends;
     controller->friendsScrollList =
         List<LeaderboardScrollView, ItemLeaderboard>(friends, "Friends", kLeaderboardRowTemplate, endPadding);
-    controller->globalEmpty = Empty(global, Localization::Get("89", "No rankings yet.\nPlay a song to be the first!"));
+    controller->globalEmpty = Empty(global, "No rankings yet.\nPlay a song to be the first!", "89");
     // No friends list has come: logged out, or no friends playing yet.
-    controller->friendsEmpty = Empty(friends, Localization::Get("90", "Friends who play will show here."));
+    controller->friendsEmpty = Empty(friends, "Friends who play will show here.", "90");
     controller->friendsEmpty->SetActive(true);
     friends->SetActive(false);
     controller->loading = Loading(area);
@@ -332,8 +334,9 @@ void BuildLeaderboardEachSong(vk::Scene&) {
     backButton->targetGraphic = backHit;
     backButton->onClick.Join(controller, &LeaderboardEachSongController::OnBackKey);
 
-    auto* caption = Label(canvasGo, "Caption", Localization::Get("87", "Top scores"), kCaption, kMuted,
-                          vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft);
+    auto* caption = Localize(Label(canvasGo, "Caption", "Top scores", kCaption, kMuted, vk::FontStyle::Normal,
+                                   vk::TextAnchor::MiddleLeft),
+                             "87");
     Place(caption->gameObject(), {0, 1}, {820, 50}, {48 + 112 + 32 + 410, -40 - 22});
     auto* name = Label(canvasGo, "SongName", "", kHeading, kInk, vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
     name->supportRichText = false;
@@ -344,7 +347,7 @@ void BuildLeaderboardEachSong(vk::Scene&) {
     Stripe(area, 200, 0);
     controller->scrollCtrl = List<LeaderboardEachSongScrollView, ItemLeaderboardEachSong>(
         area, "Scores", kLeaderboardSongRowTemplate, 48);
-    controller->emptyView = Empty(area, Localization::Get("91", "No scores for this song yet."));
+    controller->emptyView = Empty(area, "No scores for this song yet.", "91");
     controller->loading = Loading(area);
     controller->errorView = ErrorView(area, controller);
 }

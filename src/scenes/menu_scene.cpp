@@ -20,7 +20,8 @@ constexpr float kItemWidth = 1080.f / 4;
 
 // One button of the bar: a soft highlight, an icon and a caption; the
 // highlight and the accent come with the selected look.
-vk::GameObject* Item(vk::GameObject* bar, const std::string& name, const std::string& caption, int column) {
+vk::GameObject* Item(vk::GameObject* bar, const std::string& name, const std::string& caption, const char* key,
+                     int column) {
     auto* item = vk::CreateObject(name, bar);
     Place(item, {0, 0.5f}, {kItemWidth, kBottomBarHeight}, {kItemWidth * (static_cast<float>(column) + 0.5f), 0});
     auto* hit = item->AddComponent<vk::Image>();
@@ -31,7 +32,7 @@ vk::GameObject* Item(vk::GameObject* bar, const std::string& name, const std::st
     highlight->SetActive(false);
     auto* icon = vk::CreateObject("Icon", item);
     Place(icon, {0.5f, 0.5f}, {72, 72}, {0, 20});
-    auto* label = Label(item, "Label", caption, kSmall, kMuted, vk::FontStyle::Bold);
+    auto* label = Localize(Label(item, "Label", caption, kSmall, kMuted, vk::FontStyle::Bold), key);
     Place(label->gameObject(), {0.5f, 0.5f}, {kItemWidth, 40}, {0, -44});
     auto* button = item->AddComponent<vk::Button>();
     button->targetGraphic = hit;
@@ -71,20 +72,20 @@ vk::GameObject* BuildBottomBar(vk::GameObject* canvas, MenuScreen* screen) {
     auto* menu = bar->AddComponent<MenuBottom>();
     screen->menuBot = menu;
 
-    auto* songs = Item(bar, "SonglistButton", "Songs", 0);
+    auto* songs = Item(bar, "SonglistButton", "Songs", "92", 0);
     Disc(songs->FindChild("Icon"), kMuted);
     songs->GetComponent<vk::Button>()->onClick.Join(menu, &MenuBottom::OnSonglistTap);
 
-    auto* board = Item(bar, "LeaderboardButton", "Ranking", 1);
+    auto* board = Item(bar, "LeaderboardButton", "Ranking", "80", 1);
     Podium(board->FindChild("Icon"), 60, kMuted, {0.5f, 0.5f}, {0, 0});
     board->GetComponent<vk::Button>()->onClick.Join(menu, &MenuBottom::OnLeaderboardClicked);
 
-    auto* challenge = Item(bar, "ChallengeButton", "Challenge", 2);
+    auto* challenge = Item(bar, "ChallengeButton", "Challenge", "93", 2);
     Shape(challenge->FindChild("Icon"), "Crown", vk::ProceduralArt::Crown(68, 56), {68, 56}, kMuted, {0.5f, 0.5f},
           {0, 0});
     challenge->GetComponent<vk::Button>()->onClick.Join(menu, &MenuBottom::OnChallengeTap);
 
-    auto* setting = Item(bar, "SettingButton", "Settings", 3);
+    auto* setting = Item(bar, "SettingButton", "Settings", "94", 3);
     Icon(setting->FindChild("Icon"), "Gear", vk::ShapeKind::Gear, 64, kMuted, {0.5f, 0.5f}, {0, 0});
     setting->GetComponent<vk::Button>()->onClick.Join(screen, &MenuScreen::OnSettingClicked);
 

@@ -1,15 +1,25 @@
 // The panel switcher, its panel variants and the avatar picture.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "core/main_thread.hpp"
+#include "platform/data/files.hpp"
 #include "platform/engine/scene.hpp"
+#include "platform/net/http.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/render/texture.hpp"
 #include "platform/tween/animation.hpp"
+#include "support/http_server.hpp"
 #include "support/test_support.hpp"
 #include "ui/view_manager.hpp"
 
@@ -228,6 +238,55 @@ TEST_F(AvatarBoxTest, OnlyTheLastAddressShowsWhateverOrderTheyArriveIn) {
     EXPECT_EQ(image->texture, b);
     box->OnAvatarLoaded(Result("http://127.0.0.1:1/a/picture?type=small", a));  // late: dropped
     EXPECT_EQ(image->texture, b);
+}
+
+// Through the cached downloader and a loopback server: B is asked for last
+// and arrives first; A, arriving later, does not replace it.
+TEST_F(AvatarBoxTest, ALateDownloadOfAnOlderAddressIsDropped) {
+    vktest::TempDir dir;
+    vk::SetDataDir(dir.path());
+    {
+        vk::ActivationBatch batch;
+        vk::CreateObject("MainThread")->AddComponent<MainThread>();
+        vk::CreateObject("WebRequest")->AddComponent<WebRequest>();
+    }
+    // The downloader's own test picture.
+    const auto picture = std::filesystem::path(VK_TEST_DATA_DIR).parent_path().parent_path() / "core" / "data" /
+                         "web_request" / "dot.png";
+    std::ifstream in(picture, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    std::atomic<bool> releaseA{false};
+    vktest::HttpServer server;
+    server.server.set_keep_alive_max_count(1);
+    server.server.Get("/a/picture", [&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 5000 && !releaseA; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        res.set_content(png, "image/png");
+    });
+    server.server.Get("/b/picture", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(png, "image/png");
+    });
+    const std::string a = server.Url("/a/picture?type=small"), b = server.Url("/b/picture?type=small");
+    auto initial = Picture(90);
+    image->texture = initial;
+    box->UpdateData(a);
+    box->UpdateData(b);
+    for (int i = 0; i < 2000 && image->texture == initial; ++i) {
+        vk::HttpRequest::WaitForActivity(2);
+        Frame();
+    }
+    ASSERT_NE(image->texture, initial);
+    const vk::TexturePtr shownB = image->texture;
+    releaseA = true;
+    const std::string fileA = WebRequest::CombineFileSong(WebRequest::ValidateFileName(a), "png");
+    for (int i = 0; i < 2000 && !WebRequest::IsFileExist(fileA); ++i) {
+        vk::HttpRequest::WaitForActivity(2);
+        Frame();
+    }
+    ASSERT_TRUE(WebRequest::IsFileExist(fileA));  // A did arrive, and went to the cache
+    Frames(3);
+    EXPECT_EQ(image->texture, shownB);
+    EXPECT_EQ(box->currentUrl(), b);
 }
 
 }  // namespace

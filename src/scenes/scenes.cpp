@@ -21,6 +21,7 @@
 #include "platform/gui/graphic.hpp"
 #include "play/sound_fx.hpp"
 #include "scenes/board_templates.hpp"
+#include "scenes/challenge_scene.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/leaderboard_scene.hpp"
@@ -184,6 +185,7 @@ void RegisterAll() {
     RegisterGamePlay();
     RegisterResult();
     RegisterLeaderboard();
+    RegisterChallenge();
 }
 
 }  // namespace scenes

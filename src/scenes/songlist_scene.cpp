@@ -125,10 +125,10 @@ void BuildRow(vk::GameObject& root) {
     Place(unlock, {1, 0.5f}, {210, 110}, {-24 - 105, 0});
     auto [play, playText] = Pill(unlock, "PlayButton", "Play", {210, 110}, kAccent);
     Stretch(play->gameObject());
-    // Some languages' word for it runs a little past the box.
-    playText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
-    Place(Localize(playText, "50")->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
-    Icon(play->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
+    // Some languages' word for it is longer: it steps down in size rather than run into the icon.
+    Place(Localize(playText, "50")->gameObject(), {0.5f, 0.5f}, {128, 80}, {30, 0});
+    FitOneLine(playText);
+    Icon(play->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {40, 0});
     row->groupUnlock = unlock;
 
     auto* lock = vk::CreateObject("GroupLock", card);
@@ -148,8 +148,8 @@ void BuildRow(vk::GameObject& root) {
     Rounded(screen, {58, 44}, 10, vk::Color::White(), 5)->raycastTarget = false;
     Icon(screen, "Play", vk::ShapeKind::Play, 24, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
     auto* adText = Localize(Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold), "53");
-    adText->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
     Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {40, 0});
+    FitOneLine(adText);
     Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
     row->groupLock = lock;
     row->lockVS = vs::VisualStateBuilder(lock)
@@ -191,8 +191,9 @@ void BuildRow(vk::GameObject& root) {
           {0, 0.5f}, {520, 50}, {156 + 260, -34});
     auto [get, getText] = Pill(offer, "GetButton", "Get", {210, 110}, kGreen);
     Place(get->gameObject(), {1, 0.5f}, {210, 110}, {-24 - 105, 0});
-    Place(Localize(getText, "57")->gameObject(), {0.5f, 0.5f}, {130, 80}, {22, 0});
-    Icon(get->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {46, 0});
+    Place(Localize(getText, "57")->gameObject(), {0.5f, 0.5f}, {128, 80}, {30, 0});
+    FitOneLine(getText);
+    Icon(get->gameObject(), "PlayIcon", vk::ShapeKind::Play, 44, vk::Color::White(), {0, 0.5f}, {40, 0});
     offer->SetActive(false);
     row->groupGetFreeRevive = offer;
 

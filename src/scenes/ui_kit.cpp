@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/localization.hpp"
+#include "ui/fit_text.hpp"
 #include "platform/gui/controls.hpp"
 #include "platform/gui/graphic.hpp"
 #include "platform/gui/mask.hpp"
@@ -22,6 +23,15 @@ vk::Text* Localize(vk::Text* label, const char* key) {
     localized->defaultText = label->text;
     localized->checkChange = true;
     localized->Refresh();
+    return label;
+}
+
+vk::Text* FitOneLine(vk::Text* label, int smallest) {
+    if (!label) return label;
+    auto* fit = label->gameObject()->AddComponent<FitText>();
+    fit->target = label;
+    fit->smallest = smallest;
+    fit->Fit();
     return label;
 }
 

@@ -64,6 +64,8 @@ ScrollText* Marquee(vk::GameObject* parent, const std::string& name, vk::Vec2 an
                     int fontSize, vk::Color color, vk::FontStyle style = vk::FontStyle::Normal);
 // Shows the text of a table key on label (its current text the default), following a change of language.
 vk::Text* Localize(vk::Text* label, const char* key);
+// Keeps label on one line of its box, its size stepping down to smallest, whatever text it is given.
+vk::Text* FitOneLine(vk::Text* label, int smallest = kSmall);
 // A three-step podium: the leaderboard icon.
 vk::GameObject* Podium(vk::GameObject* parent, float size, vk::Color color, vk::Vec2 anchor, vk::Vec2 position);
 

@@ -32,7 +32,8 @@ void BackendInitialize::Start() {
     Init();
     if (firstFrame_) {
         firstFrame_ = false;
-        vk::Log::Error("device : " + vk::Device::UniqueId());
+        // Said at every start: information, not an error.
+        vk::Log::Info("device : " + vk::Device::UniqueId());
     }
 }
 

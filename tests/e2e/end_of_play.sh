@@ -31,9 +31,7 @@ grep -q "screen: Result" "$log" || { echo "the result screen never opened"; exit
 grep -q "skip_click" "$log" || { echo "the offer was not declined"; exit 1; }
 grep -q "Reward diamonds" "$log" || { echo "the result screen's ad granted nothing"; exit 1; }
 grep -q '"event":"song_end"' "$dir/whole/data/analytics.jsonl" || { echo "no song_end in analytics.jsonl"; exit 1; }
-if grep "ERROR" "$log" | grep -v "LocationService" | grep -vq "^ERROR device : [0-9a-f]*$"; then
-    echo "errors in the log:"; grep ERROR "$log"; exit 1
-fi
+if grep -q "ERROR" "$log"; then echo "errors in the log:"; grep ERROR "$log"; exit 1; fi
 
 # The next start reads the profile the first one saved.
 "$exe" --headless --offline --fixed-step 0.0166667 --frames 60 --data-dir "$dir/whole/data" \

@@ -12,10 +12,8 @@ run() {
 run first.txt
 grep -q 'screen: GamePlay' "$dir/first.txt" || { echo "no GamePlay screen"; cat "$dir/first.txt"; exit 1; }
 [ -f "$dir/data/USERDATA_PROFILE" ] || { echo "no profile saved"; exit 1; }
-# A healthy first start reports no error; only the location service, not built yet, announces itself as skipped,
-# and the back-end initialiser names the device at error level, as it always does.
-errors=$(grep '^ERROR' "$dir/first.txt" | grep -v '^ERROR Start-up: LocationService is not available; skipped$' |
-    grep -v '^ERROR device : [0-9a-f]*$')
+# A healthy first start reports no error.
+errors=$(grep '^ERROR' "$dir/first.txt" || true)
 [ -z "$errors" ] || { echo "error lines on a healthy first start:"; echo "$errors"; exit 1; }
 grep '"song_play"' "$dir/data/analytics.jsonl" | grep -q '"tutorial"' || {
     echo "no song_play with placement tutorial"; cat "$dir/data/analytics.jsonl"; exit 1; }

@@ -62,6 +62,15 @@ int main(int argc, char** argv) {
         vk::Engine engine(nullptr, opt.fixedStep);
         auto window = vk::AppWindow::Open(opt, engine);
         if (!window) return 1;
+        // A window no screen shows would play to nobody: say so and how to run without one.
+        if (!window->noDisplayReason().empty()) {
+            const std::string message = "No window could be opened: " + window->noDisplayReason() +
+                                        ". To run without a display, start the game with --headless "
+                                        "(frames are drawn off screen; --frames N stops after N frames).";
+            vk::Log::Error(message);
+            vk::Log::CloseFile();
+            return 1;
+        }
         vk::GuiLayer gui(window->renderer());  // the interface draws over the board
         // Before the input system, so each step's events are read in its own frame.
         if (!opt.inputScript.empty()) vk::InputScript::Install(engine, std::move(script));

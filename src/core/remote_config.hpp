@@ -28,13 +28,11 @@ struct FreeReviveItemConfig {
     VK_RECORD(FreeReviveItemConfig, listFreeReviveItem)
 };
 
-// The static file host of the default addresses.
-inline constexpr const char* kStaticFileHost = "https://static.velkari.invalid";
-
 struct RemoteConfig {
-    std::string songUrl = std::string(kStaticFileHost) + "/data/Configs/songdata_global.txt";
+    // Empty: no address, the built-in copy is used without a request.
+    std::string songUrl;
     std::vector<std::string> activeTabs{"hot", "mp3", "piano"};
-    std::string localizeUrl = std::string(kStaticFileHost) + "/data/Configs/localization.txt";
+    std::string localizeUrl;
     float bonusDiamondPercent = 0.05f;
     ConditionPerfectScore conditionPerfectScore;
     TabConfig tabConfig = DefaultTabConfig();

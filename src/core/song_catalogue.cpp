@@ -79,6 +79,17 @@ std::string SongCatalogue::CacheNameOf(const std::string& songUrl) {
 
 void SongCatalogue::ApplySongData(std::function<void()> onCompleted) {
     std::string songUrl = Config().songUrl;
+    if (songUrl.empty()) {
+        vk::Log::Info(std::string("-----> Songlist: no address set, the built-in ") + kBuiltinListName);
+        try {
+            LoadBuiltin(kBuiltinListName);
+            BuildTabLists();
+        } catch (const std::exception& e) {
+            vk::Log::Error(e.what());
+        }
+        if (onCompleted) onCompleted();
+        return;
+    }
     vk::Log::Info("-----> Songlist: " + songUrl);
     std::string cacheName = CacheNameOf(songUrl);
     if (vk::Network::IsReachable()) {
@@ -115,10 +126,12 @@ vk::Routine SongCatalogue::GetRequest(std::string uri,
     request->SetTimeout(kRequestTimeoutSeconds).SetMaxBodyBytes(kMaxDownloadBytes).SetOwner(this).Send();
     co_await *request;
     std::optional<std::string> result;
+    // A configured address that fails is no fault of the game: the saved or built-in list serves.
     if (request->succeeded())
         result = request->text();
     else
-        vk::Log::Error(request->error().empty() ? "Song list download failed: " + uri : request->error());
+        vk::Log::Warn("Song list not downloaded from " + uri + ": " +
+                      (request->error().empty() ? std::string("no reason given") : request->error()));
     request.reset();
     if (onCompleted) onCompleted(std::move(result));
 }
@@ -243,7 +256,13 @@ bool SongCatalogue::LoadCache(const std::string& cacheName) {
 
 void SongCatalogue::LoadWithoutDownload(const std::string& cacheName) {
     if (LoadCache(cacheName)) return;
+    LoadBuiltin(cacheName);
+}
+
+void SongCatalogue::LoadBuiltin(const std::string& cacheName) {
+    // The file named like the address, else the built-in list, else the scene's text.
     const vk::Bytes* embedded = XLoader::Instance ? XLoader::Instance->TryGetEmbedData(cacheName) : nullptr;
+    if (!embedded && XLoader::Instance) embedded = XLoader::Instance->TryGetEmbedData(kBuiltinListName);
     std::string text = embedded ? std::string(embedded->begin(), embedded->end()) : songTxt;
     songs = ParsePrimary(text);
     if (AnyPositiveId(songs)) return;

@@ -30,6 +30,8 @@ struct SongDataCache {
 class SongCatalogue : public vk::Component {
   public:
     static constexpr const char* SONGLOCAL_KEY = "SONGLOCAL_KEY";
+    // The built-in catalogue's name among the embedded files.
+    static constexpr const char* kBuiltinListName = "songdata_global.txt";
     static constexpr float kRequestTimeoutSeconds = 5;
     // Far above any catalogue; a larger reply is refused while it arrives.
     static constexpr std::size_t kMaxDownloadBytes = std::size_t{10} << 20;
@@ -39,7 +41,8 @@ class SongCatalogue : public vk::Component {
     std::string songTxt;  // last-resort built-in catalogue, set on the scene object
 
     // Loads the catalogue; onCompleted runs exactly once, at once when
-    // offline, else once the download has ended.
+    // offline or when no address is set (the built-in list), else once the
+    // download has ended.
     void ApplySongData(std::function<void()> onCompleted);
     // One GET with the time-out; the body, or nothing after a network or HTTP error.
     vk::Routine GetRequest(std::string uri, std::function<void(std::optional<std::string>)> onCompleted);
@@ -79,6 +82,8 @@ class SongCatalogue : public vk::Component {
     // The current remote configuration, or the coded defaults before there is one.
     static const RemoteConfig& Config();
     void LoadWithoutDownload(const std::string& cacheName);
+    // The embedded list of that name, else songTxt.
+    void LoadBuiltin(const std::string& name);
     // The stored copy when it passes the rule; one that fails is kept aside and removed.
     bool LoadCache(const std::string& cacheName);
     void BuildTabLists();

@@ -202,8 +202,8 @@ void XLoader::LoadCacheOrDownload(const std::string& path, Done onCompleted, Err
                     onCompleted(bytes, "online");
             }
         },
-        [path, onError](const std::string&) {
-            if (onError) onError("Download file error:\n" + path);
+        [path, onError](const std::string& reason) {
+            if (onError) onError("Download file error:" + (reason.empty() ? "" : " " + reason) + "\n" + path);
         },
         5.0f));
 }

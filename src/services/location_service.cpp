@@ -141,6 +141,7 @@ void LocationService::Init() {
 void LocationService::InitLocalization(const std::string& language) {
     vk::Log::Info("Init Localization: " + language);
     Localization::Init(localizationTxt, language, '\t');
+    tableAsked_ = false;  // the built-in table is back: the remote one is loaded over it again
     RemoteConfigService* config = RemoteConfigService::Instance.get();
     if (config)
         OnConfigChanged(config->remoteConfig);
@@ -162,18 +163,32 @@ void LocationService::LeaveConfig() {
 }
 
 void LocationService::OnConfigChanged(const RemoteConfig& config) {
-    if (!config.localizeUrl.empty()) defaultLocalizeUrl = config.localizeUrl;
+    // A configuration that names no table changes nothing once one is asked for.
+    if (!config.localizeUrl.empty())
+        defaultLocalizeUrl = config.localizeUrl;
+    else if (tableAsked_)
+        return;
     LoadRemoteTable();
 }
 
 void LocationService::LoadRemoteTable() {
+    // No address: the built-in table read by InitLocalization stays, without a request.
+    if (defaultLocalizeUrl.empty()) {
+        vk::Log::Info("Localization: no address set, the built-in table is used");
+        return;
+    }
+    tableAsked_ = true;
     vk::Ref<LocationService> self = this;
     XLoader::Load(
         defaultLocalizeUrl,
         [self](const std::string& text, const std::string& source) {
             if (self) self->OnLocalizationLoaded(text, source);
         },
-        [](const std::string&) {},
+        [](std::string error) {
+            for (char& c : error)
+                if (c == '\n') c = ' ';
+            vk::Log::Warn("Localization table not loaded, the built-in one stays: " + error);
+        },
         // A page without a language (an error page served as 200, an empty
         // file) would blank every text and stay in the store.
         [](const std::string& text) { return HasLanguage(text); });

@@ -57,4 +57,5 @@ class LocationService : public vk::Component {
     void LeaveConfig();
     bool inert_ = false;
     bool joined_ = false;
+    bool tableAsked_ = false;  // a table load has been started
 };

@@ -101,14 +101,12 @@ void ExpectFitsCatalogue(const RemoteConfig& config, const char* source) {
 TEST(BuiltinRemoteConfig, ResourceReadsAndFitsTheCatalogue) {
     auto config = RemoteConfigService::LoadResourceConfig();
     ASSERT_TRUE(config.has_value());
-    // Offline, the catalogue and the table are the built-in files named like their addresses.
+    // No addresses: the catalogue is the built-in file of that name.
+    EXPECT_EQ(config->songUrl, "");
+    EXPECT_EQ(config->localizeUrl, "");
     auto embedded = vk::LoadResourceText("embedded.txt");
     ASSERT_TRUE(embedded.has_value());
-    for (const std::string& url : {config->songUrl, config->localizeUrl}) {
-        std::string name = SongCatalogue::CacheNameOf(url);
-        EXPECT_NE(embedded->find("\n" + name + "\t"), std::string::npos) << url;
-    }
-    EXPECT_EQ(SongCatalogue::CacheNameOf(config->songUrl), "songdata_global.txt");
+    EXPECT_NE(embedded->find(std::string("\n") + SongCatalogue::kBuiltinListName + "\t"), std::string::npos);
     ExpectFitsCatalogue(*config, "remote_config");
 }
 

@@ -60,8 +60,9 @@ TEST_F(RemoteConfigTest, CodedDefaults) {
     EXPECT_EQ(c.tabConfig.tabs[0].songIds.size(), 28u);
     EXPECT_EQ(c.tabConfig.tabs[0].songIds.front(), 49);
     EXPECT_EQ(c.tabConfig.tabs[0].songIds.back(), 133);
-    EXPECT_TRUE(c.songUrl.ends_with("/data/Configs/songdata_global.txt"));
-    EXPECT_TRUE(c.localizeUrl.ends_with("/data/Configs/localization.txt"));
+    // No address by default: the built-in catalogue and table, without a request.
+    EXPECT_EQ(c.songUrl, "");
+    EXPECT_EQ(c.localizeUrl, "");
 }
 
 TEST_F(RemoteConfigTest, LocalFallbackOrderSavedThenLocalThenResourceThenDefaults) {

@@ -421,6 +421,46 @@ TEST_F(SongCatalogueTest, SourceTable) {
     }
 }
 
+// With no address the built-in list is read at once, online too, even beside
+// a stored copy of an earlier address's list; a configured address that
+// fails is a warning with its reason, and the stored or built-in list serves.
+TEST_F(SongCatalogueTest, NoAddressReadsTheBuiltInListAtOnceAndAFailingOneIsAWarning) {
+    vktest::LogCapture log;
+    Embed(SongCatalogue::kBuiltinListName, kHeader + Row(9, "hot") + Row(14, "piano"));
+    WriteCache(SongCatalogue::kBuiltinListName, {3});
+    vk::Network::SetReachableOverride(true);
+    config->remoteConfig.songUrl = "";
+    int completed = 0;
+    catalogue->ApplySongData([&] { ++completed; });
+    EXPECT_EQ(completed, 1);  // within the call: no request was made
+    EXPECT_EQ(Ids(catalogue->songs), (std::vector<int>{9, 14}));
+    EXPECT_TRUE(log.Contains("-----> Songlist: no address set, the built-in songdata_global.txt"));
+    Frames(3);
+    EXPECT_EQ(completed, 1);
+
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* reason;
+    };
+    vktest::HttpServer http;
+    http.server.Get(R"(/gone/(.+))", [&](auto&, auto& res) {
+        res.status = 404;
+        Serve(res, "no");
+    });
+    for (const Case& c : {Case{"refused", "http://127.0.0.1:1/data/songs.txt", "127.0.0.1"},
+                          Case{"HTTP error", http.Url("/gone/songs.txt"), "404"}}) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        config->remoteConfig.songUrl = c.url;
+        EXPECT_EQ(Apply(), 1);
+        EXPECT_TRUE(log.Contains("WARN Song list not downloaded from " + c.url + ": "));
+        EXPECT_TRUE(log.Contains(c.reason));
+        EXPECT_FALSE(log.Contains("ERROR"));
+        EXPECT_EQ(Ids(catalogue->songs), (std::vector<int>{9, 14}));
+    }
+}
+
 TEST_F(SongCatalogueTest, OldFormBuiltInTextIsReadWhenThePrimaryFormFindsNoSong) {
     // A first line that names no field: the primary form reads only ids of 0.
     catalogue->songTxt =

@@ -140,7 +140,14 @@ TEST_F(XLoaderTest, CacheFirstLoadAgainstALoopbackServer) {
     EXPECT_EQ(hits.load(), 1);
 
     Result missing = load(http.Url("/files/missing.txt"));
-    EXPECT_EQ(missing.error, "Download file error:\n" + http.Url("/files/missing.txt"));
+    // The reason comes first, the address on its own line.
+    auto reasonThenAddress = [](const std::string& error, const std::string& url) {
+        const std::size_t at = error.size() - std::min(error.size(), url.size());
+        return error.starts_with("Download file error: ") && error.ends_with(url) && at > 0 && error[at - 1] == '\n' &&
+               at - 1 > std::string("Download file error: ").size();
+    };
+    EXPECT_TRUE(reasonThenAddress(missing.error, http.Url("/files/missing.txt"))) << missing.error;
+    EXPECT_TRUE(missing.error.find("404") != std::string::npos) << missing.error;
     EXPECT_FALSE(XLoader::CacheExists("missing.txt"));
 
     Result empty = load(http.Url("/files/empty.txt"));
@@ -148,7 +155,7 @@ TEST_F(XLoaderTest, CacheFirstLoadAgainstALoopbackServer) {
     EXPECT_FALSE(XLoader::CacheExists("empty.txt"));
 
     Result refused = load("http://127.0.0.1:1/files/x.txt");
-    EXPECT_EQ(refused.error, "Download file error:\nhttp://127.0.0.1:1/files/x.txt");
+    EXPECT_TRUE(reasonThenAddress(refused.error, "http://127.0.0.1:1/files/x.txt")) << refused.error;
 
     EXPECT_EQ(load(http.Url("/files/")).error, "File name is empty!");
     EXPECT_EQ(load("").error, "Path is empty!");

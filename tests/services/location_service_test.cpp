@@ -338,3 +338,27 @@ TEST_F(LocationServiceTest, ASecondCopyStaysIdle) {
 }
 
 }  // namespace
+
+// No address set: the built-in table stays and nothing is asked for, even
+// with a stored copy from an earlier address beside it; an address that
+// fails is a warning with its reason, and the built-in table stays.
+TEST_F(LocationServiceTest, NoAddressAsksForNothingAndAFailingOneIsAWarningWithItsReason) {
+    env.Set("LANG", "fr_FR.UTF-8");
+    LocationService* s = Make();
+    s->defaultLocalizeUrl = "";
+    s->Init();
+    Settle();
+    EXPECT_EQ(Localization::Get("60", "?"), "Du jour");
+    EXPECT_TRUE(tableHits.empty());
+    EXPECT_TRUE(log.Contains("Localization: no address set, the built-in table is used"));
+
+    log.Clear();
+    RemoteConfig failing;
+    failing.localizeUrl = "http://127.0.0.1:1/cfg/localization_v3.txt";
+    s->OnConfigChanged(failing);
+    PumpUntil([&] { return log.Contains("Localization table not loaded"); });
+    EXPECT_TRUE(log.Contains("WARN Localization table not loaded, the built-in one stays: Download file error: "));
+    EXPECT_TRUE(log.Contains("localization_v3.txt"));
+    EXPECT_FALSE(log.Contains("ERROR"));
+    EXPECT_EQ(Localization::Get("60", "?"), "Du jour");
+}

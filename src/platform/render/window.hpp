@@ -15,6 +15,7 @@
 #include "platform/render/renderer.hpp"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace vk {
 
@@ -23,14 +24,23 @@ class AppWindow {
     // Null (logged) only when no renderer at all can be made. A window that
     // cannot open falls back to off-screen frames with an error line.
     static std::unique_ptr<AppWindow> Open(const AppOptions& options, Engine& engine,
-                                           const std::string& title = "velkari");
+                                           const std::string& title = kTitle);
     ~AppWindow();
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    static constexpr const char* kTitle = "Piano Velkari 2";
+
     Renderer& renderer() { return *renderer_; }
     SDL_Window* sdl() const { return window_; }
     bool offscreen() const { return window_ == nullptr; }
+    // Why a run that asked for a window shows none to a player: no window
+    // opened, or only on a video driver without a display (dummy,
+    // offscreen). Empty when the window is on a display, or headless.
+    const std::string& noDisplayReason() const { return noDisplay_; }
+
+    // The window's icon, drawn in code: a paper square with tiles on lanes.
+    static SDL_Surface* MakeIcon(int size);
 
     // The last rendered frame as a PNG; false (logged) on failure.
     bool SaveScreenshot(const std::string& path);
@@ -50,6 +60,7 @@ class AppWindow {
     int renderSystem_ = 0, paceSystem_ = 0;
     bool videoInit_ = false;
     double nextFrame_ = 0;
+    std::string noDisplay_;
 };
 
 }  // namespace vk

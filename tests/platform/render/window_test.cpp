@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 
 #include "platform/render/camera.hpp"
@@ -69,6 +70,43 @@ TEST_F(AppWindowTest, ManualClockFramesAreNeverPaced) {
     Frames(3);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 0.9);
+}
+
+// A window on a driver no screen shows (the tests' dummy one) carries the
+// game's title, and says why no player would see it; headless says nothing.
+TEST_F(AppWindowTest, AWindowHasTheTitleAndTellsWhenNoDisplayShowsIt) {
+    {
+        auto headless = vk::AppWindow::Open(opt, engine);
+        ASSERT_TRUE(headless);
+        EXPECT_EQ(headless->noDisplayReason(), "");
+    }
+    opt.headless = false;
+    auto w = vk::AppWindow::Open(opt, engine);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->offscreen()) << "the tests run on SDL's dummy video driver";
+    EXPECT_STREQ(SDL_GetWindowTitle(w->sdl()), "Piano Velkari 2");
+    EXPECT_EQ(w->noDisplayReason(), std::string("no display was found, the video driver is \"") +
+                                        SDL_GetCurrentVideoDriver() + "\"");
+}
+
+TEST(AppWindowIcon, PaperSquareWithRoundedCornersInkAndAccentTiles) {
+    SDL_Surface* icon = vk::AppWindow::MakeIcon(64);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->w, 64);
+    auto at = [&](int x, int y) {
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(static_cast<Uint32*>(icon->pixels)[y * icon->pitch / 4 + x], icon->format, &r, &g, &b, &a);
+        return std::array<int, 4>{r, g, b, a};
+    };
+    EXPECT_EQ(at(0, 0)[3], 0);  // the corner is cut round
+    auto paper = at(40, 4);
+    EXPECT_EQ(paper[3], 255);
+    EXPECT_GT(paper[0], 0xE0);
+    auto ink = at(8, 44);  // the tile in the first lane
+    EXPECT_LT(ink[0] + ink[1] + ink[2], 3 * 0x30);
+    auto accent = at(56, 48);  // the accent tile in the last lane
+    EXPECT_GT(accent[2], accent[0] + 0x60);
+    SDL_FreeSurface(icon);
 }
 
 }  // namespace

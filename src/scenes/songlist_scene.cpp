@@ -143,12 +143,13 @@ void BuildRow(vk::GameObject& root) {
     // An ad-unlocked song: a video mark in place of the price.
     auto* adMark = vk::CreateObject("AdMark", buy->gameObject());
     Stretch(adMark);
+    // Mark and word kept clear of the pill's round right end.
     auto* screen = vk::CreateObject("Screen", adMark);
-    Place(screen, {0, 0.5f}, {58, 44}, {50, 0});
-    Rounded(screen, {58, 44}, 10, vk::Color::White(), 5)->raycastTarget = false;
-    Icon(screen, "Play", vk::ShapeKind::Play, 24, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
+    Place(screen, {0, 0.5f}, {46, 36}, {44, 0});
+    Rounded(screen, {46, 36}, 8, vk::Color::White(), 4)->raycastTarget = false;
+    Icon(screen, "Play", vk::ShapeKind::Play, 20, vk::Color::White(), {0.5f, 0.5f}, {2, 0});
     auto* adText = Localize(Label(adMark, "Text", "Watch", kCaption, vk::Color::White(), vk::FontStyle::Bold), "53");
-    Place(adText->gameObject(), {0.5f, 0.5f}, {130, 80}, {40, 0});
+    Place(adText->gameObject(), {0.5f, 0.5f}, {118, 80}, {28, 0});
     FitOneLine(adText);
     Icon(lock, "LockIcon", vk::ShapeKind::Lock, 48, kGold, {0, 1}, {8, -6});
     row->groupLock = lock;

@@ -120,6 +120,10 @@ TEST_F(MenuScreenshotTest, TheSongListShowsTheBarTabsAndPricedRows) {
     EXPECT_GT(price, 2000);
     EXPECT_GT(diamonds, 150);
     EXPECT_GT(ink, 1500);  // the song names
+    // The third row's ad pill: its word keeps clear of the pill's round right end.
+    EXPECT_GT(Count(400, 720, 500, 760, kit::kAccentDeep, 0.05f), 2000);
+    EXPECT_GT(Count(440, 728, 497, 752, vk::Color::White(), 0.1f), 80);
+    EXPECT_GE(Count(496, 732, 501, 748, kit::kAccentDeep, 0.05f), 76);  // only the pill's own blue
 }
 
 TEST_F(MenuScreenshotTest, TheMenuPopupsOverTheList) {

@@ -10,6 +10,7 @@
 #include "platform/gui/layout.hpp"
 #include "platform/gui/text.hpp"
 #include "platform/render/procedural_art.hpp"
+#include "scenes/ui_kit.hpp"
 #include "ui/confirm_popup.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
@@ -17,11 +18,12 @@
 namespace scenes {
 namespace {
 
-constexpr vk::Color kPanelColor = vk::Color::Hex(0x23263a);
-constexpr vk::Color kTitleColor = vk::Color::Hex(0xffd166);
-constexpr vk::Color kMessageColor = vk::Color::Hex(0xe8eaf6);
-constexpr vk::Color kConfirmColor = vk::Color::Hex(0x2bb673);
-constexpr vk::Color kCancelColor = vk::Color::Hex(0x5c6077);
+// The menus' paper panel: ink title and message, the answer an accent pill, No an ink outline.
+constexpr vk::Color kPanelColor = kit::kCard;
+constexpr vk::Color kTitleColor = kit::kInk;
+constexpr vk::Color kMessageColor = kit::kInk;
+constexpr vk::Color kConfirmColor = kit::kAccent;
+constexpr vk::Color kCancelColor = kit::kInk;
 
 vk::RectTransform* Stretch(vk::GameObject* go) {
     auto* rect = vk::RectTransform::Ensure(go);
@@ -50,17 +52,17 @@ vk::Text* Label(vk::GameObject* parent, const std::string& name, int size, vk::F
     return text;
 }
 
-vk::Image* RoundedImage(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color) {
+vk::Image* RoundedImage(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline = 0) {
     auto* image = go->AddComponent<vk::Image>();
-    image->sprite = vk::ProceduralArt::RoundedRect(size.x, size.y, radius);
+    image->sprite = vk::ProceduralArt::RoundedRect(size.x, size.y, radius, outline);
     image->type = vk::Image::Type::Sliced;
     image->color = color;
     return image;
 }
 
-// A rounded button with a centred label; returns the button and its label.
+// A pill button with a centred label, filled or outlined; returns the button and its label.
 std::pair<vk::Button*, vk::Text*> MakeButton(vk::GameObject* parent, const std::string& name,
-                                             vk::Color color) {
+                                             vk::Color color, bool filled) {
     constexpr vk::Vec2 kSize{320, 130};
     auto* go = vk::CreateObject(name, parent);
     vk::RectTransform::Ensure(go)->SetSizeDelta(kSize);
@@ -68,8 +70,8 @@ std::pair<vk::Button*, vk::Text*> MakeButton(vk::GameObject* parent, const std::
     element->preferredWidth = kSize.x;
     element->preferredHeight = kSize.y;
     auto* button = go->AddComponent<vk::Button>();
-    button->targetGraphic = RoundedImage(go, kSize, 40, color);
-    auto* label = Label(go, "Text", 52, vk::FontStyle::Bold, vk::Color::White());
+    button->targetGraphic = RoundedImage(go, kSize, kSize.y / 2, color, filled ? 0 : 5);
+    auto* label = Label(go, "Text", kit::kBody, vk::FontStyle::Bold, filled ? vk::Color::White() : color);
     Stretch(label->gameObject());
     return {button, label};
 }
@@ -82,18 +84,18 @@ void BuildConfirm(vk::GameObject& root) {
 
     auto* background = vk::CreateObject("Background", &root);
     Stretch(background);
-    background->AddComponent<vk::Image>()->color = vk::Color(0, 0, 0, 0.65f);
+    background->AddComponent<vk::Image>()->color = kit::kBackdrop;
     auto* backgroundGroup = background->AddComponent<vk::CanvasGroup>();
 
     constexpr vk::Vec2 kPanelSize{880, 640};
     auto* panel = vk::CreateObject("Panel", &root);
     Place(panel, {0.5f, 0.5f}, kPanelSize, {0, 0});
-    RoundedImage(panel, kPanelSize, 56, kPanelColor);
+    RoundedImage(panel, kPanelSize, 24, kPanelColor);
     auto* panelGroup = panel->AddComponent<vk::CanvasGroup>();
 
-    popup->title = Label(panel, "Title", 68, vk::FontStyle::Bold, kTitleColor);
+    popup->title = Label(panel, "Title", kit::kHeading, vk::FontStyle::Bold, kTitleColor);
     Place(popup->title->gameObject(), {0.5f, 1}, {780, 110}, {0, -100});
-    popup->message = Label(panel, "Message", 46, vk::FontStyle::Normal, kMessageColor);
+    popup->message = Label(panel, "Message", kit::kBody, vk::FontStyle::Normal, kMessageColor);
     popup->message->lineSpacing = 1.1f;
     Place(popup->message->gameObject(), {0.5f, 0.5f}, {780, 250}, {0, 20});
 
@@ -105,8 +107,8 @@ void BuildConfirm(vk::GameObject& root) {
     layout->childForceExpandWidth = false;
     layout->childForceExpandHeight = false;
     // No on the left, the answer on the right; with Ok alone the row centres it.
-    auto [cancel, cancelText] = MakeButton(row, "CancelButton", kCancelColor);
-    auto [confirm, confirmText] = MakeButton(row, "ConfirmButton", kConfirmColor);
+    auto [cancel, cancelText] = MakeButton(row, "CancelButton", kCancelColor, false);
+    auto [confirm, confirmText] = MakeButton(row, "ConfirmButton", kConfirmColor, true);
     popup->cancelBtn = cancel;
     popup->cancelTxt = cancelText;
     popup->confirmBtn = confirm;

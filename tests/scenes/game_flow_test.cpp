@@ -199,10 +199,10 @@ TEST_F(GameFlowTest, AnUnwritableDataFolderIsSaidOnceOnTheFirstScreenAndPlayGoes
     run.renderer->RenderFrame();
     vktest::Shot shot(*run.renderer, "unwritable_data_folder_notice.png");
     ASSERT_TRUE(shot.ok());
-    // The panel in the middle, the title's yellow and the green Ok within it.
-    EXPECT_GT(shot.Count(60, 340, 480, 620, 0x23263a), 20000);
-    EXPECT_GT(shot.Count(60, 330, 480, 420, 0xffd166, 40), 100);
-    EXPECT_GT(shot.Count(60, 520, 480, 640, 0x2bb673, 20), 1000);
+    // The paper panel in the middle, the ink title and the accent Ok within it.
+    EXPECT_GT(shot.Count(60, 340, 480, 620, 0xfffdf8), 20000);
+    EXPECT_GT(shot.Count(60, 330, 480, 420, 0x25282e, 40), 100);
+    EXPECT_GT(shot.Count(60, 520, 480, 640, 0x3f8bf4, 20), 1000);
 
     // Ok closes it; the play goes on and it is not said again.
     popup->OnConfirm_Click();

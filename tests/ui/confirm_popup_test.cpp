@@ -186,7 +186,7 @@ TEST_F(ConfirmTest, TheBoxIsLaidOutReadably) {
     EXPECT_NEAR((ok.x + ok.xMax()) / 2, (panel.x + panel.xMax()) / 2, 1);
 }
 
-// What the player sees: the panel, a yellow title, and the two buttons, on a 540 x 960 frame.
+// What the player sees: the panel, the title, and the two buttons, on a 540 x 960 frame.
 TEST_F(ConfirmTest, RendersTheQuestionBox) {
     if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
     vk::Canvas::SetScreenSize({540, 960});
@@ -224,14 +224,15 @@ TEST_F(ConfirmTest, RendersTheQuestionBox) {
         return n;
     };
     // Window pixels are half the canvas's: the panel spans 440 x 320 around the middle.
-    EXPECT_TRUE(near(pixel(270, 480), 0x23263a));          // the panel
-    EXPECT_FALSE(near(pixel(20, 20), 0x808080));           // the backdrop dims the screen
-    EXPECT_GT(count(90, 340, 450, 370, 0xffd166), 30);     // title text
-    EXPECT_GT(count(90, 420, 450, 520, 0xe8eaf6), 30);     // message text
-    EXPECT_GT(count(290, 560, 430, 610, 0x2bb673), 1000);  // Yes, right
-    EXPECT_GT(count(110, 560, 250, 610, 0x5c6077), 1000);  // No, left
-    EXPECT_GT(count(290, 560, 430, 610, 0xffffff), 20);    // their labels
-    EXPECT_GT(count(110, 560, 250, 610, 0xffffff), 20);
+    // The menus' look: a paper panel, ink words, the answer an accent pill, No an ink outline.
+    EXPECT_TRUE(near(pixel(270, 480), 0xfffdf8));          // the panel
+    EXPECT_TRUE(near(pixel(20, 20), 0x3b3b3d));            // the ink backdrop dims the screen
+    EXPECT_GT(count(90, 340, 450, 370, 0x25282e), 30);     // title text
+    EXPECT_GT(count(90, 420, 450, 520, 0x25282e), 30);     // message text
+    EXPECT_GT(count(290, 560, 430, 610, 0x3f8bf4), 1000);  // Yes, right
+    EXPECT_GT(count(290, 560, 430, 610, 0xffffff), 20);    // its label
+    EXPECT_GT(count(110, 560, 250, 610, 0xfffdf8), 1000);  // No: an outline on the panel
+    EXPECT_GT(count(110, 560, 250, 610, 0x25282e), 200);   // its ring and label
     SDL_FreeSurface(shot);
 }
 

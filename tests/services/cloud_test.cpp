@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "services/backend_initialize.hpp"
@@ -90,7 +91,8 @@ TEST_F(BackendCallsTest, RankingRepliesAsRowLists) {
     EXPECT_EQ(board->Count(), 0);
     EXPECT_EQ(board->index_me, -1);
 
-    CloudLeaderboard missing;
+    auto missingOwner = std::make_unique<CloudLeaderboard>();  // on the heap: GCC's flow warnings misread it
+    const CloudLeaderboard& missing = *missingOwner;
     struct Case {
         const IListProfileModel* list;
         int index;

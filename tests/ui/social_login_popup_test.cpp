@@ -185,4 +185,52 @@ TEST_F(SocialLoginPopupTest, Screenshot) {
     SDL_FreeSurface(shot);
 }
 
+TEST_F(SocialLoginPopupTest, ScreenshotsAtTheSmallAndTheReferenceSize) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    struct Case {
+        int width, height;
+        const char* file;
+    } cases[] = {{360, 640, "popup_social_login_360.png"}, {1080, 1920, "popup_social_login_1080.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        vk::Canvas::SetScreenSize({static_cast<float>(c.width), static_cast<float>(c.height)});
+        auto renderer = vk::Renderer::CreateOffscreen(c.width, c.height);
+        ASSERT_NE(renderer, nullptr);
+        renderer->clearColor = vk::Color::Hex(0xFF00FF);
+        vk::GuiLayer gui(*renderer);
+        SocialLoginPopup* p = Open("name is taken");
+        Type(p->nameField.get(), "Ann Player");
+        Type(p->passwordField.get(), "hunter22");
+        p->passwordField->DeactivateInputField();
+        Frames(5);
+        renderer->RenderFrame();
+        ASSERT_TRUE(renderer->SavePNG((ArtifactDir() / c.file).string()));
+        SDL_Surface* shot = renderer->ReadPixels();
+        ASSERT_NE(shot, nullptr);
+        const float k = static_cast<float>(c.width) / 540.0f;  // against the 540 x 960 picture
+        auto count = [&](float x0, float y0, float x1, float y1, vk::Color col, float t) {
+            int n = 0;
+            for (int y = static_cast<int>(y0 * k); y < static_cast<int>(y1 * k); ++y)
+                for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
+                    const auto* row = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch;
+                    Uint32 v = 0;
+                    std::memcpy(&v, row + x * shot->format->BytesPerPixel, shot->format->BytesPerPixel);
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(v, shot->format, &r, &g, &b, &a);
+                    vk::Color got = vk::Color::Hex((r << 16) | (g << 8) | b);
+                    n += std::abs(got.r - col.r) < t && std::abs(got.g - col.g) < t && std::abs(got.b - col.b) < t;
+                }
+            return n;
+        };
+        EXPECT_EQ(count(0, 0, 540, 960, vk::Color::Hex(0xFF00FF), 0.02f), 0);
+        EXPECT_GT(count(45, 470, 55, 490, kit::kCard, 0.03f), static_cast<int>(150 * k * k));
+        EXPECT_GT(count(70, 600, 470, 650, kit::kAccent, 0.05f), static_cast<int>(9000 * k * k));
+        EXPECT_GT(count(70, 330, 470, 380, kit::kInk, 0.15f), static_cast<int>(150 * k * k));
+        EXPECT_GT(count(100, 555, 440, 595, kit::kRed, 0.15f), static_cast<int>(50 * k * k));
+        SDL_FreeSurface(shot);
+        popups->CloseAll();
+        Frames(40);
+    }
+}
+
 }  // namespace

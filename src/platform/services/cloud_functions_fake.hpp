@@ -33,11 +33,13 @@ class FakeCloudFunctions : public CloudFunctions {
         calls.push_back({name, parameters, bearer, std::move(done)});
         if (responder) {
             auto reply = responder(calls.back());
-            Finish(calls.size() - 1, std::move(reply));
+            Finish(calls.size() - 1, reply ? &*reply : nullptr);
         }
     }
     // Completes call i with this reply map (nothing: failed).
-    void Complete(std::size_t i, std::optional<nlohmann::ordered_json> reply) { Finish(i, std::move(reply)); }
+    void Complete(std::size_t i, const std::optional<nlohmann::ordered_json>& reply) {
+        Finish(i, reply ? &*reply : nullptr);
+    }
     std::size_t Count(const std::string& name) const {
         std::size_t n = 0;
         for (const auto& c : calls) n += c.name == name;
@@ -45,14 +47,14 @@ class FakeCloudFunctions : public CloudFunctions {
     }
 
   private:
-    void Finish(std::size_t i, std::optional<nlohmann::ordered_json> reply) {
+    void Finish(std::size_t i, const nlohmann::ordered_json* reply) {
         Call& call = calls.at(i);
         if (call.completed) return;
         call.completed = true;
         CloudTask task;
         if (reply) {
             task.faulted = false;
-            task.result = std::move(*reply);
+            task.result = *reply;
         } else {
             task.error = "failed";
         }

@@ -192,6 +192,33 @@ TEST_F(LeaderboardTest, FriendsArrivingFirstEndTheWaitInTheirOwnOrder) {
     EXPECT_EQ(rows[1]->avatarBox->currentUrl(), "http://127.0.0.1:9/graph/3/picture?type=small");
 }
 
+TEST_F(LeaderboardTest, TheFriendsTabLooksFinished) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    vk::Canvas::SetScreenSize({540, 960});
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    ASSERT_NE(renderer, nullptr);
+    renderer->clearColor = vk::Color::Hex(0xFF00FF);
+    vk::GuiLayer gui(*renderer);
+    social.graph["me/friends?fields=id,name&limit=5000"] =
+        R"({"data":[{"id":"7","name":"Zoe Marchetti-Villanueva"},{"id":"3","name":"Abe"}]})";
+    auto* screen = OpenGlobal();
+    Answer(0, Ranking({{"A", 3}}));
+    screen->friendBtn->SetIsOn(true);
+    Frames(3);
+    renderer->RenderFrame();
+    vktest::Shot shot(*renderer, "leaderboard_friends.png");
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.Count(0, 0, 540, 960, 0xFF00FF, 4), 0);
+    EXPECT_GT(shot.Count(280, 226, 516, 272, 0x3F8BF4, 12), 5000);  // "Friends" on
+    EXPECT_LT(shot.Count(24, 226, 260, 272, 0x3F8BF4, 12), 500);    // "Global" off
+    EXPECT_GT(shot.Count(24, 296, 516, 380, 0xFFFDF8, 4), 20000);   // two friend cards
+    EXPECT_GT(shot.Count(24, 396, 516, 480, 0xFFFDF8, 4), 20000);
+    EXPECT_GT(shot.Count(30, 310, 70, 360, 0xF5B83D, 20), 400);     // the first one's medal
+    EXPECT_GT(shot.Count(160, 300, 380, 340, 0x25282E, 40), 150);   // a name, clipped to its box
+    EXPECT_EQ(shot.Count(398, 300, 430, 340, 0x25282E, 40), 0);
+    EXPECT_FALSE(screen->friendsEmpty->activeSelf());
+}
+
 TEST_F(LeaderboardTest, BothTogglesOnShowBothPanels) {
     auto* screen = OpenGlobal();
     screen->friendBtn->SetGroup(nullptr);

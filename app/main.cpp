@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
             vk::Log::CloseFile();
             return 1;
         }
+        // The bars beside the portrait canvas in a landscape window are ink, as the board's are.
+        window->renderer().clearColor = vk::Color::Hex(0x0d0e11);
         vk::GuiLayer gui(window->renderer());  // the interface draws over the board
         // Before the input system, so each step's events are read in its own frame.
         if (!opt.inputScript.empty()) vk::InputScript::Install(engine, std::move(script));

@@ -174,6 +174,8 @@ void BuildMenu(vk::Scene&) {
 }  // namespace
 
 void RegisterAll() {
+    // The game is portrait: a landscape window shows it centred between bars.
+    vk::Canvas::SetPillarBoxAspect(kBoardAspect);
     vk::SceneManager::Register(kFirstScene, BuildInit);
     vk::SceneManager::Register(SceneConstant::LOADING, [](vk::Scene&) { vk::CreateObject("Loading"); });
     vk::SceneManager::Register(SceneConstant::MENU, BuildMenu);

@@ -9,6 +9,7 @@
 namespace vk {
 namespace {
 long g_serial = 0;
+float g_pillarBox = 0;
 std::vector<Canvas*>& Registry() {
     static std::vector<Canvas*> r;
     return r;
@@ -30,8 +31,19 @@ Vec2 WorldToScreen(Vec2 world) {
     return {world.x, Canvas::ScreenSize().y - world.y};
 }
 
+void Canvas::SetPillarBoxAspect(float aspect) { g_pillarBox = aspect > 0 ? aspect : 0; }
+float Canvas::PillarBoxAspect() { return g_pillarBox; }
+
+bool Canvas::fitted() const {
+    if (fitAspect > 0) return true;
+    Vec2 screen = ScreenSize();
+    // Half a pixel of slack: a window of exactly the aspect is not boxed.
+    return g_pillarBox > 0 && screen.x > screen.y * g_pillarBox + 0.5f;
+}
+
 Rect Canvas::screenArea() const {
     if (fitAspect > 0) return Display::Fit(fitAspect);
+    if (fitted()) return Display::Fit(g_pillarBox);
     Vec2 screen = ScreenSize();
     return {0, 0, screen.x, screen.y};
 }

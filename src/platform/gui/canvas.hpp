@@ -20,6 +20,15 @@ class Canvas : public Component {
     // outside it and takes no touch there. 0: the whole window.
     float fitAspect = 0;
 
+    // Above 0: a window wider than this width over height shows every
+    // whole-window canvas (fitAspect 0) in the largest centred rectangle of
+    // it, bars beside it, as a fitted one; taller windows keep the whole
+    // window. The game sets its portrait canvas here; 0 (the default) is off.
+    static void SetPillarBoxAspect(float aspect);
+    static float PillarBoxAspect();
+    // Whether the canvas keeps to a rectangle of the window (fitAspect, or the pillar box now).
+    bool fitted() const;
+
     // Window pixels per canvas unit.
     float scaleFactor() const;
     // Where the canvas lies in the window, in pixels, origin top-left.

@@ -104,7 +104,7 @@ void GuiLayer::Draw(Renderer& renderer) {
     thread_local std::vector<Canvas*> roots;
     Canvas::Roots(roots);
     for (Canvas* c : roots) {
-        if (c->fitAspect <= 0) {
+        if (!c->fitted()) {
             DrawTree(c->gameObject(), st, false, {});
             continue;
         }
@@ -121,7 +121,7 @@ GameObject* GuiLayer::HitTest(Vec2 screenPoint) {
     Vec2 world = ScreenToWorld(screenPoint);
     auto roots = Canvas::Roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
-        if ((*it)->fitAspect > 0 && !(*it)->screenArea().Contains(screenPoint)) continue;
+        if ((*it)->fitted() && !(*it)->screenArea().Contains(screenPoint)) continue;
         if (GameObject* hit = HitTree((*it)->gameObject(), world)) return hit;
     }
     return nullptr;

@@ -133,6 +133,41 @@ TEST_F(RectTransformTest, AFittedCanvasKeepsToThePortraitAreaAndTakesNoTouchBesi
     }
 }
 
+// With the game's pillar box set, a whole-window canvas keeps to the centred
+// portrait area of a landscape window only; portrait windows, taller ones
+// too, are its whole.
+TEST_F(RectTransformTest, ThePillarBoxFitsWholeWindowCanvasesOfLandscapeWindowsOnly) {
+    vk::Canvas::SetPillarBoxAspect(1080.f / 1920.f);
+    auto* panel = Rect("panel", nullptr, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}});
+    With<vk::Image>(panel);
+    struct Case {
+        Vec2 screen;
+        vk::Rect area;  // y-up window pixels
+        bool fitted;
+    } cases[] = {
+        {{960, 540}, {328, 0, 304, 540}, true},
+        {{540, 960}, {0, 0, 540, 960}, false},
+        {{1080, 2340}, {0, 0, 1080, 2340}, false},  // taller than the canvas: the list grows
+    };
+    for (auto& c : cases) {
+        vk::Canvas::SetScreenSize(c.screen);
+        Layout();
+        EXPECT_EQ(canvas->fitted(), c.fitted);
+        ExpectRect(canvas->rectTransform()->WorldBounds(), c.area, "canvas");
+        ExpectRect(panel->WorldBounds(), c.area, "panel");
+        Vec2 inside = Screen(c.area.center());
+        EXPECT_EQ(vk::GuiLayer::HitTest(inside), panel->gameObject());
+        if (c.area.x > 0) {
+            EXPECT_EQ(vk::GuiLayer::HitTest({c.area.x / 2, inside.y}), nullptr);
+        }
+    }
+    vk::Canvas::SetPillarBoxAspect(0);
+    vk::Canvas::SetScreenSize({960, 540});
+    Layout();
+    EXPECT_FALSE(canvas->fitted());
+    ExpectRect(canvas->rectTransform()->WorldBounds(), {0, 0, 960, 540}, "canvas");
+}
+
 TEST_F(RectTransformTest, ChangingAnchorsOrPivotKeepsTheAnchoredPosition) {
     auto* rt = Rect("r", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, 40}, {100, 100}});
     rt->SetPivot({0, 0});

@@ -214,6 +214,9 @@ void BuildRow(vk::GameObject& root) {
         self->LogSongClick("song_list");
         self->SongPlay();
     });
+    // A recycled row takes a new song's texts as it scrolls in: drawn from shared
+    // glyphs, a name made of characters seen before makes no new picture.
+    for (vk::Text* text : root.GetComponentsInChildren<vk::Text>(true)) text->glyphCache = true;
 }
 
 // ---------------------------------------------------------------- header, disk and watch-ads cells

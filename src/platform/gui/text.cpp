@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <tuple>
@@ -119,30 +120,45 @@ void KeepShared(const std::string& key, TexturePtr tex) {
     }
 }
 
-// One character's picture per font and size, kept for good: labels in glyph
-// mode draw only a handful (digits, a sign).
+// One character's picture per font and size, kept for good and shared by
+// every label in glyph mode, with the metrics its place in a line needs.
 struct GlyphPicture {
     TexturePtr texture;
-    int width = 0;
+    int width = 0, minx = 0, advance = 0;
+    bool known = false;
 };
-GlyphPicture Glyph(TTF_Font* font, bool bold, bool italic, int px, const char* utf8, std::size_t len) {
+GlyphPicture Glyph(TTF_Font* font, bool bold, bool italic, int px, std::uint32_t cp) {
     static std::unordered_map<std::uint64_t, GlyphPicture> glyphs;
-    std::uint64_t cp = 0;
-    for (std::size_t i = 0; i < len; ++i) cp = (cp << 8) | static_cast<unsigned char>(utf8[i]);
-    std::uint64_t key =
-        (cp << 24) | (static_cast<std::uint64_t>(px & 0x3FFFFF) << 2) | (bold ? 1u : 0u) | (italic ? 2u : 0u);
+    std::uint64_t key = (static_cast<std::uint64_t>(cp) << 24) | (static_cast<std::uint64_t>(px & 0x3FFFFF) << 2) |
+                        (bold ? 1u : 0u) | (italic ? 2u : 0u);
     if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
-    char one[5] = {};
-    for (std::size_t i = 0; i < len && i < 4; ++i) one[i] = utf8[i];
     GlyphPicture g;
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, one, SDL_Color{255, 255, 255, 255})) {
-        g.texture = Texture::FromSurface(s);
-        g.width = s->w;
-        SDL_FreeSurface(s);
-        ++g_built;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+        g.known = true;
+        g.minx = minx;
+        g.advance = advance;
+    }
+    if (cp != ' ' && cp != 0) {
+        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255})) {
+            g.texture = Texture::FromSurface(s);
+            g.width = s->w;
+            SDL_FreeSurface(s);
+            ++g_built;
+        }
     }
     glyphs[key] = g;
     return g;
+}
+
+// The next code point of a UTF-8 string (a stray byte stands for itself).
+std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = std::min(SeqLen(c), s.size() - i);
+    std::uint32_t cp = n == 1 ? c : (n == 2 ? c & 0x1F : (n == 3 ? c & 0x0F : c & 0x07));
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    return cp;
 }
 
 bool StartsWith(const std::string& s, std::size_t at, const char* tag) {
@@ -400,10 +416,7 @@ void Text::OnDraw(const DrawState& state) {
     float scale = canvas ? canvas->scaleFactor() : 1;
     if (scale <= 0) scale = 1;
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-    if (glyphCache) {
-        DrawGlyphs(state, box, scale, px);
-        return;
-    }
+    if (glyphCache && DrawGlyphs(state, box, scale, px)) return;
 
     // The shared cache's key is only spelled out when this label's own texture will not do.
     std::string key;
@@ -482,40 +495,53 @@ void Text::OnDraw(const DrawState& state) {
     if (q.color.a > 0) state.renderer->Draw(q);
 }
 
-void Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
+bool Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
+    // One plain line only; markup, line breaks and text that would wrap are drawn whole.
+    if (text.find('\n') != std::string::npos) return false;
+    if (supportRichText && text.find('<') != std::string::npos) return false;
+    if (horizontalOverflow == HorizontalWrapMode::Wrap && box.width > 0 && preferredWidth() > box.width) return false;
     bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
     bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
     TTF_Font* font = TheFonts().Get(bold, italic, px);
-    if (!font) return;
-    // Two passes over the text: the width for the alignment, then the quads.
-    float total = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = std::min(SeqLen(static_cast<unsigned char>(text[i])), text.size() - i);
-        total += static_cast<float>(Glyph(font, bold, italic, px, text.data() + i, n).width);
-        i += n;
-    }
-    float bw = total / scale;
+    if (!font) return true;
+    // Each glyph where a whole line puts it: at the sum of the advances before
+    // it (the font engine's shaping of our fonts adds no kerning), its picture
+    // moved left by a negative bearing, the line's left edge at the leftmost
+    // ink. The first pass finds the extent for the alignment.
+    auto walk = [&](auto&& place) {
+        int pen = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            GlyphPicture g = Glyph(font, bold, italic, px, NextCodePoint(text, i));
+            if (!g.known) continue;
+            place(g, pen + std::min(0, g.minx), pen);
+            pen += g.advance;
+        }
+    };
+    int minx = 0, maxx = 0;
+    walk([&](const GlyphPicture& g, int left, int pen) {
+        minx = std::min(minx, left);
+        maxx = std::max({maxx, left + g.width, pen + g.advance});
+    });
+    if (maxx <= minx) return true;
+    float bw = static_cast<float>(maxx - minx) / scale;
     float bh = static_cast<float>(TTF_FontHeight(font)) / scale;
     int a = static_cast<int>(alignment);
-    float x = box.x + (box.width - bw) * ((a % 3) * 0.5f);
+    // Whole pixels from the line's left edge, as its one picture would be placed.
+    float x0 = box.x + (box.width - bw) * ((a % 3) * 0.5f);
     float top = box.yMax() - (box.height - bh) * ((a / 3) * 0.5f);
     Quad q;
     q.transform = ScreenMatrix(state);
     q.color = DrawColor(state, color);
     q.yUp = true;
-    if (q.color.a <= 0) return;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = std::min(SeqLen(static_cast<unsigned char>(text[i])), text.size() - i);
-        GlyphPicture g = Glyph(font, bold, italic, px, text.data() + i, n);
-        i += n;
-        if (!g.texture) continue;
-        float w = static_cast<float>(g.width) / scale;
+    if (q.color.a <= 0) return true;
+    walk([&](const GlyphPicture& g, int left, int) {
+        if (!g.texture) return;
+        float h = static_cast<float>(g.texture->height()) / scale;
         q.texture = g.texture.get();
-        q.rect = {x, top - static_cast<float>(g.texture->height()) / scale, w,
-                  static_cast<float>(g.texture->height()) / scale};
+        q.rect = {x0 + static_cast<float>(left - minx) / scale, top - h, static_cast<float>(g.width) / scale, h};
         state.renderer->Draw(q);
-        x += w;
-    }
+    });
+    return true;
 }
 
 }  // namespace vk

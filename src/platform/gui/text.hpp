@@ -27,9 +27,11 @@ class Text : public Graphic, public ILayoutElement {
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1;
-    // Draws one line of plain text glyph by glyph from textures every label
-    // shares, so a number that changes every frame (a score) makes no new
-    // texture once its digits have been drawn. No markup, no wrapping.
+    // Draws one line of plain text glyph by glyph from pictures every label
+    // shares, placed as the whole line would be, so a number that changes
+    // every frame (a score) or a list row taking a new name makes no new
+    // texture once its characters have been drawn. Text with markup, line
+    // breaks or too long for its box is drawn whole as usual.
     bool glyphCache = false;
 
     // The width of the text on one line, without wrapping.
@@ -66,7 +68,7 @@ class Text : public Graphic, public ILayoutElement {
 
   protected:
     void OnDraw(const DrawState& state) override;
-    void DrawGlyphs(const DrawState& state, Rect box, float scale, int px);
+    bool DrawGlyphs(const DrawState& state, Rect box, float scale, int px);
 
   private:
     // What a measure or a render was made from. Compared field by field, so

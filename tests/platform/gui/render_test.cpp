@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -361,6 +362,60 @@ TEST_F(GuiRenderTest, AGlyphLabelShowsANewNumberFromTheDigitsItHasDrawn) {
     t->text = "X7";
     Render();
     EXPECT_EQ(vk::Text::texturesBuilt(), built);
+}
+
+TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
+    // Kerned pairs, a negative bearing, accents, bold and italic, each alignment's offset.
+    struct Case {
+        const char* text;
+        vk::FontStyle style;
+        vk::TextAnchor anchor;
+        int size;
+    } cases[] = {
+        {"A rather long song name number 17", vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft, 44},
+        {"AVATAR To Wa Ty, yj", vk::FontStyle::Normal, vk::TextAnchor::MiddleCenter, 60},
+        {"Été à Noël", vk::FontStyle::Italic, vk::TextAnchor::UpperRight, 50},
+        {"jump Composer 12", vk::FontStyle::BoldAndItalic, vk::TextAnchor::LowerLeft, 37},
+        {"1,250", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48},
+    };
+    auto* box = Rect("Box", nullptr, {.pos = {0, 0}, .size = {1000, 200}});
+    auto* t = Label(box, "", 40, 0xFFFFFF, vk::TextAnchor::MiddleLeft);
+    for (const auto& c : cases) {
+        t->text = c.text;
+        t->fontStyle = c.style;
+        t->alignment = c.anchor;
+        t->fontSize = c.size;
+        t->glyphCache = false;
+        Render();
+        SDL_Surface* whole = SDL_DuplicateSurface(shot);
+        t->glyphCache = true;
+        long built = vk::Text::texturesBuilt();
+        Render();
+        int differ = 0, worst = 0, ink = 0;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 540; ++x) {
+                Px g = P(x, y);
+                std::swap(shot, whole);
+                Px w = P(x, y);
+                std::swap(shot, whole);
+                int d = std::max({std::abs(g.r - w.r), std::abs(g.g - w.g), std::abs(g.b - w.b)});
+                ink += w.r > 128;
+                worst = std::max(worst, d);
+                differ += d > 8;
+            }
+        SDL_FreeSurface(whole);
+        EXPECT_GT(ink, 100) << c.text;
+        // Glyphs that touch could blend where the whole line merges their coverage: faint at most.
+        EXPECT_EQ(differ, 0) << c.text << " worst " << worst;
+        // Drawn again, it takes no new picture.
+        t->text = std::string(c.text) + " ";
+        Render();
+        EXPECT_LE(vk::Text::texturesBuilt() - built, static_cast<long>(std::strlen(c.text))) << c.text;
+        built = vk::Text::texturesBuilt();
+        t->text = c.text;
+        Render();
+        EXPECT_EQ(vk::Text::texturesBuilt(), built) << c.text;
+    }
 }
 
 TEST_F(GuiRenderTest, EveryChangeToWhatShapesALabelRendersItAgainOnce) {

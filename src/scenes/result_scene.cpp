@@ -90,8 +90,9 @@ void BuildResult(vk::Scene&) {
     Rounded(card, kCardSize, 24, kCard)->raycastTarget = false;
     Text(card, "Label", "Diamonds won", kBody, kInk, {480, 90}, {0, 0.5f}, {290, 0}, vk::FontStyle::Normal,
          vk::TextAnchor::MiddleLeft);
-    Icon(card, "Icon", vk::ShapeKind::Diamond, 76, kDiamond, {1, 0.5f}, {-250, 0});
-    screen->diamondUI = Text(card, "Value", "+0", kHeading, kInk, {180, 90}, {1, 0.5f}, {-120, 0},
+    // The count a gap after its diamond, its box ending at the card's inner margin.
+    Icon(card, "Icon", vk::ShapeKind::Diamond, 76, kDiamond, {1, 0.5f}, {-236, 0});
+    screen->diamondUI = Text(card, "Value", "+0", kHeading, kInk, {150, 90}, {1, 0.5f}, {-99, 0},
                              vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft);
 
     // The rewarded ad that grants the diamonds once more.

@@ -109,6 +109,10 @@ TEST_P(EndShot, TheResultScreenShowsTheFinishedPlay) {
     EXPECT_GT(shot.Count(X(280), Y(750), X(800), Y(830), Rgb(kit::kGreen), 20), 200);
     EXPECT_TRUE(shot.At(X(540 - 420), Y(1010), Rgb(kit::kCard), 6));
     EXPECT_GT(shot.Count(X(620), Y(970), X(1000), Y(1050), Rgb(kit::kDiamond), 30), 20);
+    // A clear gap between the diamond and its count.
+    int gapW = X(802) - X(786), gapH = Y(1035) - Y(985);
+    EXPECT_GE(shot.Count(X(786), Y(985), X(802), Y(1035), Rgb(kit::kCard), 6), gapW * gapH * 9 / 10);
+    EXPECT_GT(shot.Count(X(806), Y(985), X(956), Y(1035), Rgb(kit::kInk), 40), 20);
     EXPECT_TRUE(shot.At(X(540 - 320), Y(1920 - 430), Rgb(kit::kAccent), 24));
     EXPECT_GT(shot.Count(X(180), Y(1920 - 240 - 70), X(900), Y(1920 - 240 + 70), Rgb(kit::kInk), 40), 40);
 }

@@ -45,22 +45,36 @@ public:
     virtual void Refresh() {
         if (!targetText) targetText = GetComponent<T>();
     }
-    void HandleLanguageChanged() { Refresh(); }
+    // While hidden it waits: showing it again refreshes it anyway.
+    void HandleLanguageChanged() {
+        if (isActiveAndEnabled()) Refresh();
+    }
 
+    // Joined once for the component's life, not on every show: a label in a
+    // recycled list row is shown and hidden as rows are rebound.
     void OnEnable() override {
         Refresh();
-        if (checkChange) Localization::OnLanguageChanged.Join(this, &LocalizedT::HandleLanguageChanged);
+        if (checkChange && !joined_) {
+            Localization::OnLanguageChanged.Join(this, &LocalizedT::HandleLanguageChanged);
+            joined_ = true;
+        }
     }
-    void OnDisable() override {
-        if (checkChange) Localization::OnLanguageChanged.Leave(this, &LocalizedT::HandleLanguageChanged);
+    void OnDestroy() override {
+        if (joined_) Localization::OnLanguageChanged.Leave(this, &LocalizedT::HandleLanguageChanged);
+        joined_ = false;
     }
 
 protected:
     void ShowText() {
         if (!targetText) return;
-        targetText->text = Localization::Get(key, defaultText);
+        std::string shown = Localization::Get(key, defaultText);
+        if (shown == targetText->text) return;
+        targetText->text = std::move(shown);
         targetText->SetAllDirty();
     }
+
+private:
+    bool joined_ = false;
 };
 
 class LocalizedText : public LocalizedT<vk::Text> {

@@ -127,4 +127,36 @@ TEST_F(LocalizationTest, AFollowerOutlivingItsTextIsSafeAndFindsANewOne) {
     vk::DestroyImmediate(go);
 }
 
+TEST_F(LocalizationTest, AFollowerShownAndHiddenStaysOneListenerAndCatchesUpWhenShown) {
+    Localization::Init("key\tEnglish\n17\tBEST\n", "");
+    std::size_t before = Localization::OnLanguageChanged.Count();
+    vk::GameObject* go = nullptr;
+    vk::Text* text = nullptr;
+    {
+        vk::ActivationBatch batch;
+        go = vk::CreateObject("label");
+        text = go->AddComponent<vk::Text>();
+        auto* loc = go->AddComponent<LocalizedText>();
+        loc->key = "17";
+        loc->checkChange = true;
+    }
+    // A recycled row's label is hidden and shown as rows are rebound.
+    for (int k = 0; k < 5; ++k) {
+        go->SetActive(false);
+        go->SetActive(true);
+    }
+    EXPECT_EQ(Localization::OnLanguageChanged.Count(), before + 1);
+    go->SetActive(false);
+    Localization::Clear();
+    Localization::Init("key\tEnglish\n17\tTOP\n", "");
+    EXPECT_EQ(text->text, "BEST");  // hidden: left alone
+    go->SetActive(true);
+    EXPECT_EQ(text->text, "TOP");
+    Localization::Clear();
+    Localization::Init("key\tEnglish\n17\tNEW\n", "");
+    EXPECT_EQ(text->text, "NEW");
+    vk::DestroyImmediate(go);
+    EXPECT_EQ(Localization::OnLanguageChanged.Count(), before);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -175,6 +177,45 @@ TEST_P(BoardScreenshot, ShowsTheBonusTileAndTheFreeReviveCountdown) {
     EXPECT_GT(Brightness(heart), 200) << heart;
     Px above = Pixel(lanes[1] + 1.0f, 8.5f);  // the tile's second step is not covered
     EXPECT_LT(std::abs(above.b - above.r), 40) << above;
+}
+
+// The board drawn from kept copies at screen size, and scaled by SDL as it is drawn: the same frame.
+TEST_P(BoardScreenshot, KeptCopiesDrawTheSameBoard) {
+    const std::string themeName = GetParam();
+    setting->LoadTheme(themeName);
+    pool->CachePoolTileForNewGame(setting->currentTheme.get());
+    const auto& lanes = align->lanes;
+    Put(pool->GetTileStart(), 3, 1.6f, 4.8f);
+    Put(pool->GetTileShort(), 0, 7, 4.8f);
+    TileLong* held = Put(pool->GetTileLong(), 1, 2, 9.6f);
+    held->OnTileTap(cam->WorldToScreenPoint({lanes[1], 5, 0}));
+    Put(pool->GetTileLong(), 3, 9, 9.6f);
+    Put(pool->GetTileWrong(), 2, 6, 4.8f);
+    Put(pool->GetTileShort(), 0, 17.5f, 4.8f);  // half above the top edge
+    auto* bonus = vk::Instantiate(scenes::kBonusTilePath, board)->GetComponent<TileBonus>();
+    bonus->OnInit({lanes[2], 12, 0}, {align->linePadding, 4.8f}, nullptr, 12, 2);
+    Frame();
+    SDL_Surface* frames[2] = {};
+    for (int kept = 0; kept < 2; ++kept) {
+        renderer->keepScaledCopies = kept == 1;
+        renderer->RenderFrame();
+        renderer->RenderFrame();
+        frames[kept] = renderer->ReadPixels();
+        ASSERT_NE(frames[kept], nullptr);
+    }
+    EXPECT_GT(renderer->keptCopies(), 0u);
+    EXPECT_TRUE(renderer->SavePNG((ArtifactDir() / ("board_kept_" + themeName + ".png")).string()));
+    int worst = 0, differing = 0;
+    for (int y = 0; y < frames[0]->h; ++y)
+        for (int x = 0; x < frames[0]->w; ++x) {
+            Px a = At(frames[0], x, y), b = At(frames[1], x, y);
+            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            differing += d > 2;
+        }
+    EXPECT_LE(worst, 2) << differing << " pixels differ by more than 2";
+    SDL_FreeSurface(frames[0]);
+    SDL_FreeSurface(frames[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BoardScreenshot, ::testing::Values("Normal", "Rain"));

@@ -5,15 +5,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/engine/log.hpp"
 
 namespace vk {
 
+namespace {
+// Which pixels a kept copy holds: a texture's version, the texels, the size on screen, the mirroring.
+struct KeptKey {
+    std::uint64_t texture;
+    std::uint32_t version;
+    int x, y, w, h, width, height;
+    std::uint8_t flip;
+    bool operator==(const KeptKey&) const = default;
+};
+struct KeptHash {
+    std::size_t operator()(const KeptKey& k) const {
+        std::uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t v : {std::uint64_t{k.version}, std::uint64_t(k.x) << 32 | std::uint32_t(k.y),
+                                std::uint64_t(k.w) << 32 | std::uint32_t(k.h),
+                                std::uint64_t(k.width) << 32 | std::uint32_t(k.height), std::uint64_t{k.flip}})
+            h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+        return static_cast<std::size_t>(h);
+    }
+};
+struct Kept {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastFrame = 0;
+    std::size_t bytes = 0;
+    bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
+};
+// Kept copies stay within this; past it, those not drawn in the last frame go.
+constexpr std::size_t kKeptBudget = 48u << 20;
+// Frames a kept copy outlives its last use (a screen left, a size changed).
+constexpr std::uint64_t kKeptFrames = 600;
+}  // namespace
+
 struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
+    std::unordered_map<KeptKey, Kept, KeptHash> kept;
+    std::size_t keptBytes = 0;
 };
 
 namespace {
@@ -75,6 +111,8 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->sdl_ = sdl;
     r->target_ = target;
+    r->software_ = true;
+    r->copyFormat_ = SDL_PIXELFORMAT_RGBA32;
     r->scratch_ = std::make_unique<Scratch>();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     return r;
@@ -92,6 +130,15 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
     }
     std::unique_ptr<Renderer> r(new Renderer());
     r->sdl_ = sdl;
+    SDL_RendererInfo info;
+    r->software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    r->copyFormat_ = SDL_PIXELFORMAT_RGBA32;
+    // A window surface in ARGB order (the usual desktop one) takes ARGB copies with no conversion.
+    if (r->software_) {
+        Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
+        if (windowFormat == SDL_PIXELFORMAT_ARGB8888 || windowFormat == SDL_PIXELFORMAT_RGB888)
+            r->copyFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    }
     r->scratch_ = std::make_unique<Scratch>();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     return r;
@@ -99,6 +146,7 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
 
 Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
+    if (scratch_) DropKeptCopies(true);
     for (auto& s : slots_) {
         if (s->texture) SDL_DestroyTexture(s->texture);
         s->texture = nullptr;
@@ -128,6 +176,7 @@ void Renderer::Resize(int width, int height) {
     height = std::max(1, height);
     if (width == target_->w && height == target_->h) return;
     // The software renderer draws into one surface for life: make a new one.
+    DropKeptCopies(true);
     for (auto& s : slots_) {
         if (s->texture) SDL_DestroyTexture(s->texture);
         s->texture = nullptr;
@@ -145,7 +194,7 @@ int Renderer::AddPass(int order, std::function<void(Renderer&)> draw) {
     int id = nextPass_++;
     auto it = std::upper_bound(passes_.begin(), passes_.end(), order,
                                [](int o, const Pass& q) { return o < q.order; });
-    passes_.insert(it, Pass{id, order, std::move(draw)});
+    passes_.insert(it, Pass{id, order, std::make_shared<const std::function<void(Renderer&)>>(std::move(draw))});
     return id;
 }
 
@@ -179,6 +228,91 @@ void Renderer::EndFrame() {
         SDL_RenderPresent(sdl_);
     }
     inFrame_ = false;
+    DropKeptCopies(false);
+    ++frame_;
+}
+
+std::size_t Renderer::keptCopies() const {
+    return scratch_->kept.size();
+}
+
+void Renderer::DropKeptCopies(bool all) {
+    auto& kept = scratch_->kept;
+    const bool over = scratch_->keptBytes > kKeptBudget;
+    if (!all && !over && frame_ % 64 != 0) return;
+    for (auto it = kept.begin(); it != kept.end();) {
+        const std::uint64_t idle = frame_ - it->second.lastFrame;
+        if (all || (over && idle > 0) || idle > kKeptFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            scratch_->keptBytes -= it->second.bytes;
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
+                                bool& opaque) {
+    auto& kept = scratch_->kept;
+    const KeptKey key{t.id(), t.version(), texels.x, texels.y, texels.w, texels.h, w, h,
+                      static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0))};
+    if (auto it = kept.find(key); it != kept.end()) {
+        it->second.lastFrame = frame_;
+        opaque = it->second.opaque;
+        return it->second.texture;
+    }
+    SDL_Surface* src = t.surface();
+    if (!src || texels.x < 0 || texels.y < 0 || texels.x + texels.w > src->w || texels.y + texels.h > src->h)
+        return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
+    int rc = 0;
+    SDL_Rect from = texels;
+    if (texels.w == w && texels.h == h) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch,
+                        static_cast<const std::uint8_t*>(src->pixels) + (texels.y + y) * src->pitch + texels.x * 4,
+                        static_cast<std::size_t>(w) * 4);
+    } else {
+        // The same filter SDL scales with as it draws, so the picture matches.
+        rc = t.smooth ? SDL_SoftStretchLinear(src, &from, out, nullptr) : SDL_SoftStretch(src, &from, out, nullptr);
+    }
+    if (rc == 0 && (flipX || flipY)) {
+        auto* px = static_cast<std::uint8_t*>(out->pixels);
+        if (flipX)
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(px + y * out->pitch);
+                std::reverse(row, row + w);
+            }
+        if (flipY)
+            for (int y = 0; y < h / 2; ++y)
+                std::swap_ranges(px + y * out->pitch, px + y * out->pitch + w * 4, px + (h - 1 - y) * out->pitch);
+    }
+    opaque = true;
+    for (int y = 0; y < h && opaque; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(out->pixels) + y * out->pitch;
+        for (int x = 0; x < w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    // Kept in the target's own channel order, so drawing it converts nothing.
+    if (rc == 0 && copyFormat_ != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(out, copyFormat_, 0);
+        SDL_FreeSurface(out);
+        out = converted;
+        if (!out) return nullptr;
+    }
+    SDL_Texture* tex = rc == 0 ? SDL_CreateTexture(sdl_, copyFormat_, SDL_TEXTUREACCESS_STATIC, w, h) : nullptr;
+    if (tex) SDL_UpdateTexture(tex, nullptr, out->pixels, out->pitch);
+    SDL_FreeSurface(out);
+    if (!tex) return nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    kept.emplace(key, Kept{tex, frame_, bytes, opaque});
+    scratch_->keptBytes += bytes;
+    return tex;
 }
 
 void Renderer::RenderFrame() {
@@ -191,7 +325,7 @@ void Renderer::RenderFrame() {
         auto it = std::find_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; });
         if (it == passes_.end()) continue;
         auto fn = it->draw;  // the pass may remove itself
-        fn(*this);
+        if (*fn) (*fn)(*this);
     }
     EndFrame();
 }
@@ -225,6 +359,7 @@ void Renderer::Submit(const Texture* t) {
         i.clear();
         return;
     }
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
     SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), i.data(), static_cast<int>(i.size()));
     ++drawCalls_;
     v.clear();
@@ -246,20 +381,51 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     if (dst.w <= 0 || dst.h <= 0 || texels.width <= 0 || texels.height <= 0) return true;
     SDL_Color c = ToSDL(q.color);
     if (!q.texture) {
+        // An opaque fill is a plain fill; blending it would cost a read per pixel for nothing.
+        SDL_SetRenderDrawBlendMode(sdl_, keepScaledCopies && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(sdl_, &dst);
         ++drawCalls_;
         return true;
     }
-    SDL_Texture* tex = Bind(q.texture);
-    if (!tex) return true;
     SDL_Rect src{static_cast<int>(std::lround(texels.x)), static_cast<int>(std::lround(texels.y)),
                  static_cast<int>(std::lround(texels.width)), static_cast<int>(std::lround(texels.height))};
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
     int flip = SDL_FLIP_NONE;
     if ((bottomRight.x < topLeft.x) != q.flipX) flip |= SDL_FLIP_HORIZONTAL;
     if ((bottomRight.y < topLeft.y) != q.flipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_BlendMode blend =
+        keepScaledCopies && c.a == 255 && q.texture->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                       static_cast<int>(y1 - y0)};
+    const bool scaled = box.w != src.w || box.h != src.h;
+    const bool converted = copyFormat_ != SDL_PIXELFORMAT_RGBA32;
+    if (software_ && keepScaledCopies && (scaled || converted || flip != SDL_FLIP_NONE)) {
+        // Nothing on screen: no copy to make. Copies far larger than the screen are left to SDL.
+        SDL_Rect clip{0, 0, width(), height()}, seen;
+        if (!clips_.empty()) SDL_RenderGetClipRect(sdl_, &clip);
+        if (!SDL_IntersectRect(&box, &clip, &seen)) return true;
+        const double area = static_cast<double>(box.w) * box.h;
+        bool opaque = false;
+        SDL_Texture* kept = area <= 4.0 * width() * height()
+                                ? KeptCopy(*q.texture, src, box.w, box.h, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                                           (flip & SDL_FLIP_VERTICAL) != 0, opaque)
+                                : nullptr;
+        if (kept) {
+            // A slice may cover fully where its picture does not (a tile's middle).
+            if (opaque && c.a == 255) blend = SDL_BLENDMODE_NONE;
+            SDL_SetTextureColorMod(kept, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(kept, c.a);
+            SDL_SetTextureBlendMode(kept, blend);
+            SDL_RenderCopy(sdl_, kept, nullptr, &box);
+            ++drawCalls_;
+            return true;
+        }
+    }
+    SDL_Texture* tex = Bind(q.texture);
+    if (!tex) return true;
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_SetTextureBlendMode(tex, blend);
     if (flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(sdl_, tex, &src, &dst);
     else

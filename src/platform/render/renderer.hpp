@@ -20,6 +20,7 @@
 //
 // Renderer::Current() is the app's renderer (null when none is open). Tests
 // make their own: Renderer::CreateOffscreen(w, h), RenderFrame(), SavePNG().
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace vk {
 
@@ -122,6 +124,15 @@ class Renderer {
     // Draw calls in the last frame (for benchmarks).
     int drawCalls() const { return drawCalls_; }
 
+    // Software rendering: a picture drawn scaled or mirrored is drawn from a
+    // copy made once at its size on screen, so each frame is a plain 1:1
+    // blit; copies not drawn for a while are dropped (a new window size makes
+    // new ones). Opaque pictures and fills go without blending. Off: every
+    // copy is blended and scaled by SDL as it is drawn (the same picture, far
+    // slower; kept for comparison).
+    bool keepScaledCopies = true;
+    std::size_t keptCopies() const;
+
   private:
     Renderer() = default;
     void ApplyClip();
@@ -129,11 +140,16 @@ class Renderer {
     // A copy of texels to the screen box between the picture's top-left and
     // bottom-right corners; false when the transform turns or the texels are fractional.
     bool CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bottomRight);
+    // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
+    // opaque: whether every pixel of the copy covers.
+    SDL_Texture* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
+                          bool& opaque);
+    void DropKeptCopies(bool all);
     void Submit(const Texture* t);
     struct Pass {
         int id;
         int order;
-        std::function<void(Renderer&)> draw;
+        std::shared_ptr<const std::function<void(Renderer&)>> draw;  // shared: a frame copies none
     };
     SDL_Renderer* sdl_ = nullptr;
     SDL_Surface* target_ = nullptr;    // off-screen only
@@ -146,6 +162,9 @@ class Renderer {
     bool inFrame_ = false;
     bool clippedOut_ = false;
     std::size_t pruneAt_ = 64;
+    bool software_ = false;
+    std::uint32_t copyFormat_ = 0;  // the pixel format of kept copies
+    std::uint64_t frame_ = 0;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;
 };

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,7 +17,10 @@ namespace {
 SDL_Surface* NewRGBA(int w, int h) {
     return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
 }
+std::atomic<std::uint64_t> g_nextId{1};
 }  // namespace
+
+Texture::Texture() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {}
 
 TexturePtr Texture::Create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -87,7 +91,24 @@ Texture::~Texture() {
 }
 
 void Texture::MarkDirty() {
+    ++version_;
     if (gpu_) gpu_->dirty = true;
+}
+
+bool Texture::opaque() const {
+    if (opaqueVersion_ == version_) return opaque_;
+    opaqueVersion_ = version_;
+    opaque_ = true;
+    const SDL_Surface* s = surface_;
+    for (int y = 0; y < s->h && opaque_; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) {
+                opaque_ = false;
+                break;
+            }
+    }
+    return opaque_;
 }
 
 SDL_Texture* Texture::Bind(SDL_Renderer* renderer, std::shared_ptr<GpuSlot>& slotOut) {

@@ -51,14 +51,24 @@ class Texture {
     void MarkDirty();
     // Smooth (linear) scaling; on by default. Read at the first draw.
     bool smooth = true;
+    // Unique for the process's life; with version(), names these exact pixels
+    // (renderers keep copies made from them at other sizes).
+    std::uint64_t id() const { return id_; }
+    std::uint32_t version() const { return version_; }
+    // Every pixel fully covers: drawn without blending when not faded.
+    bool opaque() const;
 
     // Internal: the texture on this renderer, uploaded on first use.
     SDL_Texture* Bind(SDL_Renderer* renderer, std::shared_ptr<GpuSlot>& slotOut);
 
   private:
-    Texture() = default;
+    Texture();
     int width_ = 0, height_ = 0;
     SDL_Surface* surface_ = nullptr;
+    std::uint64_t id_ = 0;
+    std::uint32_t version_ = 0;
+    mutable std::uint32_t opaqueVersion_ = ~0u;
+    mutable bool opaque_ = false;
     std::shared_ptr<GpuSlot> gpu_;
 };
 

@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -269,6 +272,114 @@ TEST_F(RendererTest, SavedPngReadsBackTheFrame) {
     EXPECT_EQ(At(loaded, 90, 10), kBlue);
     SDL_FreeSurface(loaded);
     EXPECT_FALSE(r->SavePNG(dir.str() + "/missing/dir/x.png"));
+}
+
+// A smooth 8x8 picture: a gradient, see-through in its top rows unless solid.
+vk::TexturePtr Gradient(bool solid) {
+    std::vector<std::uint8_t> px(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = &px[(y * 8 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 36);
+            p[1] = static_cast<std::uint8_t>(y * 36);
+            p[2] = static_cast<std::uint8_t>(255 - x * 20);
+            p[3] = solid || y >= 3 ? 255 : static_cast<std::uint8_t>(y * 60);
+        }
+    return vk::Texture::FromRGBA(8, 8, px.data());
+}
+
+// The largest channel difference between two frames of one size, and how many pixels differ at all.
+std::pair<int, int> Compare(SDL_Surface* a, SDL_Surface* b) {
+    int worst = 0, differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            Px p = At(a, x, y), q = At(b, x, y);
+            int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+    return {worst, differing};
+}
+
+TEST_F(RendererTest, KeptScaledCopiesDrawWhatSdlScalingDraws) {
+    auto clear = Gradient(false), solid = Gradient(true), nearest = Checker();
+    struct Case {
+        const char* what;
+        vk::Texture* tex;
+        vk::Rect rect;
+        bool flipX, flipY;
+        vk::Color color;
+        bool clip;
+        int tolerance;  // SDL's own mirrored copies round a little differently
+    } cases[] = {
+        {"enlarged, see-through rows", clear.get(), {5, 7, 61, 43}, false, false, vk::Color::White(), false, 0},
+        {"shrunk", clear.get(), {20, 20, 5, 6}, false, false, vk::Color::White(), false, 0},
+        {"mirrored both ways", clear.get(), {10, 10, 70, 50}, true, true, vk::Color::White(), false, 2},
+        {"opaque, tinted", solid.get(), {0, 0, 100, 100}, false, false, {1, 0.5f, 0.25f, 1}, false, 0},
+        {"opaque, faded", solid.get(), {3, 3, 90, 40}, false, false, {1, 1, 1, 0.5f}, false, 0},
+        {"nearest, mirrored", nearest.get(), {8, 8, 48, 80}, true, false, vk::Color::White(), false, 0},
+        {"half off the clip", solid.get(), {-20, 30, 80, 60}, false, false, vk::Color::White(), true, 0},
+    };
+    for (const auto& c : cases) {
+        SDL_Surface* frames[2] = {};
+        for (int kept = 0; kept < 2; ++kept) {
+            r->keepScaledCopies = kept == 1;
+            // Drawn twice: the second frame of the kept way comes from the copy made in the first.
+            for (int frame = 0; frame < 2; ++frame)
+                Render([&](vk::Renderer& g) {
+                    vk::Quad under;
+                    under.rect = {0, 0, 100, 100};
+                    under.color = vk::Color(0.1f, 0.6f, 0.3f);
+                    g.Draw(under);
+                    if (c.clip) g.PushClip({10, 0, 60, 100});
+                    vk::Quad q;
+                    q.texture = c.tex;
+                    q.rect = c.rect;
+                    q.flipX = c.flipX;
+                    q.flipY = c.flipY;
+                    q.color = c.color;
+                    g.Draw(q);
+                    if (c.clip) g.PopClip();
+                });
+            frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        }
+        auto [worst, differing] = Compare(frames[0], frames[1]);
+        EXPECT_LE(worst, c.tolerance) << c.what << ", " << differing << " pixels differ";
+        EXPECT_GE(r->keptCopies(), 1u) << c.what;
+        SDL_FreeSurface(frames[0]);
+        SDL_FreeSurface(frames[1]);
+    }
+}
+
+TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
+    auto tex = Gradient(true);
+    vk::Rect where{0, 0, 100, 100};
+    auto draw = [&](vk::Renderer& g) {
+        vk::Quad q;
+        q.texture = tex.get();
+        q.rect = where;
+        g.Draw(q);
+    };
+    Render(draw);
+    Render(draw);
+    EXPECT_EQ(r->keptCopies(), 1u);  // one copy, drawn again
+    // New pixels: a new copy shows them.
+    std::memset(tex->surface()->pixels, 255, static_cast<std::size_t>(tex->surface()->pitch) * 8);
+    tex->MarkDirty();
+    Render(draw);
+    EXPECT_EQ(P(50, 50), (Px{255, 255, 255, 255}));
+    // Off screen: nothing to copy.
+    vk::TexturePtr other = Gradient(false);
+    Render([&](vk::Renderer& g) {
+        vk::Quad q;
+        q.texture = other.get();
+        q.rect = {150, 0, 40, 40};
+        g.Draw(q);
+    });
+    EXPECT_EQ(r->keptCopies(), 2u);
+    // Copies not drawn for ten seconds' worth of frames are dropped.
+    for (int i = 0; i < 700; ++i) Render([](vk::Renderer&) {});
+    EXPECT_EQ(r->keptCopies(), 0u);
 }
 
 TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {

@@ -65,10 +65,10 @@ std::vector<std::uint8_t> DenseSong(int notes) {
     return out;
 }
 
-void RunBoard(benchmark::State& state, bool draw) {
+void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 960, bool kept = true) {
     vk::Engine engine(std::make_unique<vk::ManualClock>());
     vk::SetDataDir(std::filesystem::temp_directory_path() / "velkari_bench_board");
-    vk::Display::SetSize(540, 960);
+    vk::Display::SetSize(width, height);
     vk::AudioSystem::StartNull(true);
     scenes::RegisterAll();
     // The hub holds the play's record, which the HUD writes on every tap.
@@ -77,7 +77,8 @@ void RunBoard(benchmark::State& state, bool draw) {
     std::unique_ptr<vk::Renderer> renderer;
     std::unique_ptr<vk::GuiLayer> gui;
     if (draw) {
-        renderer = vk::Renderer::CreateOffscreen(540, 960);
+        renderer = vk::Renderer::CreateOffscreen(width, height);
+        renderer->keepScaledCopies = kept;
         vk::Sprites::InstallPass(*renderer);
         gui = std::make_unique<vk::GuiLayer>(*renderer);
     }
@@ -114,11 +115,18 @@ void RunBoard(benchmark::State& state, bool draw) {
 void BM_BoardFrame(benchmark::State& state) {
     RunBoard(state, false);
 }
+// Drawn at a window size (width, height), from kept copies (1) or scaled by SDL as drawn (0).
 void BM_BoardFrameDrawn(benchmark::State& state) {
-    RunBoard(state, true);
+    RunBoard(state, true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
 }
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BoardFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrameDrawn)
+    ->Args({540, 960, 1})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 1})
+    ->Args({1080, 1920, 0})
+    ->ArgNames({"w", "h", "kept"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,24 +1,37 @@
 #pragma once
-// Counts every C++ heap allocation of the process, for benchmarks that report
-// allocations per frame. Replaces the global operator new, so include it in
+// Counts every heap allocation of the process, for benchmarks that report
+// allocations per frame: the C++ ones and those of the C libraries underneath
+// (SDL, its image and font loaders, the decoders). The executable defines
+// malloc and its kin over glibc's own entry points, so every shared library's
+// calls land here; operator new reaches them through malloc. Include it in
 // exactly one source file of a benchmark executable.
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t n, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void __libc_free(void* p);
+}
 
 namespace vkbench {
 inline std::atomic<long> gAllocations{0};
 inline long Allocations() { return gAllocations.load(std::memory_order_relaxed); }
 }  // namespace vkbench
 
-// The pair below hands out and frees malloc memory.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
+extern "C" {
+void* malloc(std::size_t size) {
     vkbench::gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+void* calloc(std::size_t n, std::size_t size) {
+    vkbench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+    vkbench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
+}

@@ -25,10 +25,14 @@ std::size_t MainThread::Pending() {
 }
 
 void MainThread::Process() {
-    std::deque<Action> local;
+    // A deque allocates as it is made: make one only when there is work.
     {
         std::lock_guard lock(Lock());
         if (actionQueue().empty()) return;
+    }
+    std::deque<Action> local;
+    {
+        std::lock_guard lock(Lock());
         local.swap(actionQueue());
     }
     // Outside the lock: an action may queue more, for the next drain.

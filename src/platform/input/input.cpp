@@ -399,8 +399,14 @@ std::vector<HitArea*> AreasTopmostFirst() {
     std::vector<HitArea*> areas;
     Engine* e = Engine::Current();
     if (!e) return areas;
-    for (Scene* scene : e->scenes().loadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects()) root->GetComponentsInChildren<HitArea>(areas);
+    // Kept between calls: the walk allocates nothing once they are big enough.
+    static std::vector<Scene*> scenes;
+    static std::vector<GameObject*> roots;
+    e->scenes().loadedScenes(scenes);
+    for (Scene* scene : scenes) {
+        scene->GetRootGameObjects(roots);
+        for (GameObject* root : roots) root->GetComponentsInChildren<HitArea>(areas);
+    }
     std::erase_if(areas, [](HitArea* a) { return !a->isActiveAndEnabled(); });
     auto order = [](const HitArea* a) {
         const SpriteRenderer* s = a->GetComponent<SpriteRenderer>();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 
 #include "core/game_services.hpp"
@@ -112,6 +113,47 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
     vk::AudioSystem::Stop();
 }
 
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The board shown and waiting for the start tile: nothing moves, so a frame
+// should cost next to nothing. Reports the share of one core it takes at 60
+// frames a second (the whole process: the mixer thread too), allocations and
+// how many frames were drawn again.
+void BM_WaitingFrame(benchmark::State& state) {
+    vk::Engine engine(std::make_unique<vk::ManualClock>());
+    vk::SetDataDir(std::filesystem::temp_directory_path() / "velkari_bench_board");
+    vk::Display::SetSize(540, 960);
+    vk::AudioSystem::StartNull(true);
+    scenes::RegisterAll();
+    vk::CreateObject("GameServices")->AddComponent<GameServices>();
+    engine.Step(1.0 / 60);
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    vk::Sprites::InstallPass(*renderer);
+    vk::GuiLayer gui(*renderer);
+    vk::Scene* scene = engine.scenes().LoadSceneNow("GamePlay");
+    for (vk::GameObject* root : scene->GetRootGameObjects())
+        if (auto* overlay = root->FindChild("LoadSongFile")) overlay->SetActive(false);
+    GamePlayCtrl::instance->OnInitMidiFile(DenseSong(400), 48, true);
+    auto frame = [&] {
+        engine.Step(1.0 / 60);
+        renderer->RenderFrame();
+    };
+    for (int i = 0; i < 240; ++i) frame();  // the screen's tweens settle
+    long before = vkbench::Allocations();
+    long drawn = renderer->framesRedrawn();
+    double cpu = ProcessSeconds();
+    for (auto _ : state) frame();
+    double frames = static_cast<double>(state.iterations());
+    state.counters["core_percent_at_60fps"] = (ProcessSeconds() - cpu) / frames * 60 * 100;
+    state.counters["allocs_per_frame"] = static_cast<double>(vkbench::Allocations() - before) / frames;
+    state.counters["redrawn_per_frame"] = static_cast<double>(renderer->framesRedrawn() - drawn) / frames;
+    vk::AudioSystem::Stop();
+}
+
 void BM_BoardFrame(benchmark::State& state) {
     RunBoard(state, false);
 }
@@ -120,6 +162,7 @@ void BM_BoardFrameDrawn(benchmark::State& state) {
     RunBoard(state, true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
 }
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaitingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardFrameDrawn)
     ->Args({540, 960, 1})
     ->Args({540, 960, 0})

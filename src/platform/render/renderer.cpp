@@ -38,11 +38,55 @@ struct Kept {
     std::size_t bytes = 0;
     bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
 };
+constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen targets
 // Kept copies stay within this; past it, those not drawn in the last frame go.
 constexpr std::size_t kKeptBudget = 48u << 20;
 // Frames a kept copy outlives its last use (a screen left, a size changed).
 constexpr std::uint64_t kKeptFrames = 600;
 }  // namespace
+
+// One drawing step of a frame, as recorded by the passes and run at its end.
+struct Renderer::Command {
+    enum class Kind : std::uint8_t { Fill, Copy, Geometry, Clip, NoClip };
+    Kind kind = Kind::Fill;
+    std::uint8_t blend = 0;  // fills and plain copies
+    std::uint8_t flip = 0;
+    bool kept = false;  // copied through a kept copy at the box's size
+    SDL_Color color{};
+    std::uint64_t texture = 0;  // id and version: the exact pixels
+    std::uint32_t version = 0;
+    SDL_Rect rect{};  // texels of a copy; a clip
+    SDL_FRect dst{};  // a fill or a copy on screen
+    int vertex = 0, vertices = 0, index = 0, indices = 0;  // geometry in the frame's pools
+    std::weak_ptr<const Texture> picture;                  // not compared: may die before the frame runs
+
+    bool operator==(const Command& o) const {
+        auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        auto sameF = [](const SDL_FRect& a, const SDL_FRect& b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        return kind == o.kind && blend == o.blend && flip == o.flip && kept == o.kept && color.r == o.color.r &&
+               color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && texture == o.texture &&
+               version == o.version && same(rect, o.rect) && sameF(dst, o.dst) && vertex == o.vertex &&
+               vertices == o.vertices && index == o.index && indices == o.indices;
+    }
+};
+
+// What a frame drew: compared with the frame before to leave an unchanged screen as it is.
+struct Renderer::FrameRecord {
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    SDL_Color clear{};
+    int width = 0, height = 0;
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+};
 
 struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
@@ -50,6 +94,9 @@ struct Renderer::Scratch {
     std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
     std::unordered_map<KeptKey, Kept, KeptHash> kept;
     std::size_t keptBytes = 0;
+    FrameRecord frame, last;
+    bool lastValid = false;
+    SDL_Rect clip{};  // the clip in force as the frame records, when there is one
 };
 
 namespace {
@@ -97,7 +144,8 @@ void Renderer::SetCurrent(Renderer* r) {
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB: the order SDL's fast blending paths are written for (ABGR targets take its slow generic one).
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTargetFormat);
     if (!target) {
         Log::Error(std::string("renderer: cannot allocate target: ") + SDL_GetError());
         return nullptr;
@@ -112,7 +160,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     r->sdl_ = sdl;
     r->target_ = target;
     r->software_ = true;
-    r->copyFormat_ = SDL_PIXELFORMAT_RGBA32;
+    r->copyFormat_ = kTargetFormat;
     r->scratch_ = std::make_unique<Scratch>();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     return r;
@@ -177,6 +225,7 @@ void Renderer::Resize(int width, int height) {
     if (width == target_->w && height == target_->h) return;
     // The software renderer draws into one surface for life: make a new one.
     DropKeptCopies(true);
+    scratch_->lastValid = false;
     for (auto& s : slots_) {
         if (s->texture) SDL_DestroyTexture(s->texture);
         s->texture = nullptr;
@@ -185,7 +234,7 @@ void Renderer::Resize(int width, int height) {
     slots_.clear();
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(target_);
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTargetFormat);
     sdl_ = SDL_CreateSoftwareRenderer(target_);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
@@ -207,10 +256,10 @@ void Renderer::BeginFrame() {
     drawCalls_ = 0;
     clips_.clear();
     clippedOut_ = false;
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_Color c = ToSDL(clearColor);
-    SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(sdl_);
+    scratch_->frame.Clear();
+    scratch_->frame.clear = ToSDL(clearColor);
+    scratch_->frame.width = width();
+    scratch_->frame.height = height();
 }
 
 void Renderer::EndFrame() {
@@ -218,18 +267,155 @@ void Renderer::EndFrame() {
         Log::Warn("renderer: clip stack not empty at the end of the frame");
         clips_.clear();
         clippedOut_ = false;
-        SDL_RenderSetClipRect(sdl_, nullptr);
     }
+    FrameRecord& now = scratch_->frame;
+    FrameRecord& last = scratch_->last;
+    // Only a software target keeps its pixels from one frame to the next.
+    const bool same = software_ && scratch_->lastValid && !invalid_ && now.width == last.width &&
+                      now.height == last.height && now.clear.r == last.clear.r && now.clear.g == last.clear.g &&
+                      now.clear.b == last.clear.b && now.clear.a == last.clear.a &&
+                      now.commands == last.commands && now.indices == last.indices &&
+                      now.vertices.size() == last.vertices.size() &&
+                      (now.vertices.empty() || std::memcmp(now.vertices.data(), last.vertices.data(),
+                                                           now.vertices.size() * sizeof(SDL_Vertex)) == 0);
+    redrawn_ = !same || (captureFrames && !target_ && !captured_);
+    if (redrawn_) {
+        Run(now);
+        ++framesRedrawn_;
+    }
+    invalid_ = false;
+    std::swap(now, last);
+    now.Clear();
+    scratch_->lastValid = true;
     if (!target_) {
-        if (captureFrames) {
+        if (captureFrames && redrawn_) {
             if (captured_) SDL_FreeSurface(captured_);
             captured_ = ReadPixels();
         }
         SDL_RenderPresent(sdl_);
     }
     inFrame_ = false;
-    DropKeptCopies(false);
-    ++frame_;
+    // Pictures that died are let go only here, when no recorded step can name them.
+    if (slots_.size() > pruneAt_) {
+        std::erase_if(slots_, [](const std::shared_ptr<GpuSlot>& s) { return s.use_count() == 1 || !s->texture; });
+        pruneAt_ = std::max<std::size_t>(64, slots_.size() * 2);
+    }
+    // A frame left as it was keeps its copies' ages as they were.
+    if (redrawn_) {
+        DropKeptCopies(false);
+        ++frame_;
+    }
+}
+
+void Renderer::Invalidate() {
+    invalid_ = true;
+}
+
+bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h) {
+    if (clip && (clip->x > 0 || clip->y > 0 || clip->x + clip->w < w || clip->y + clip->h < h)) return false;
+    if (c.dst.x > 0 || c.dst.y > 0 || c.dst.x + c.dst.w < static_cast<float>(w) ||
+        c.dst.y + c.dst.h < static_cast<float>(h))
+        return false;
+    if (c.kind == Command::Kind::Fill) return c.blend == SDL_BLENDMODE_NONE;
+    if (c.kind != Command::Kind::Copy) return false;
+    if (!c.kept) return c.blend == SDL_BLENDMODE_NONE;
+    if (c.color.a != 255) return false;
+    const KeptKey key{c.texture, c.version, c.rect.x, c.rect.y, c.rect.w, c.rect.h,
+                      static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip};
+    auto it = scratch_->kept.find(key);
+    return it != scratch_->kept.end() && it->second.opaque;
+}
+
+void Renderer::Run(const FrameRecord& f) {
+    // Whatever lies under the last step that covers the whole target opaquely is never seen: start there.
+    std::size_t start = 0;
+    int startClip = -1;  // the clip step in force at start
+    bool covered = false;
+    {
+        const SDL_Rect* clip = nullptr;
+        int clipAt = -1;
+        for (std::size_t i = 0; i < f.commands.size(); ++i) {
+            const Command& c = f.commands[i];
+            if (c.kind == Command::Kind::Clip) {
+                clip = &c.rect;
+                clipAt = static_cast<int>(i);
+            } else if (c.kind == Command::Kind::NoClip) {
+                clip = nullptr;
+                clipAt = -1;
+            } else if (CoversTarget(c, clip, f.width, f.height)) {
+                start = i;
+                startClip = clipAt;
+                covered = true;
+            }
+        }
+    }
+    SDL_RenderSetClipRect(sdl_, startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr);
+    if (!covered) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
+        SDL_RenderClear(sdl_);
+    }
+    for (std::size_t i = start; i < f.commands.size(); ++i) {
+        const Command& c = f.commands[i];
+        switch (c.kind) {
+            case Command::Kind::Clip:
+                SDL_RenderSetClipRect(sdl_, &c.rect);
+                break;
+            case Command::Kind::NoClip:
+                SDL_RenderSetClipRect(sdl_, nullptr);
+                break;
+            case Command::Kind::Fill:
+                SDL_SetRenderDrawBlendMode(sdl_, static_cast<SDL_BlendMode>(c.blend));
+                SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderFillRectF(sdl_, &c.dst);
+                break;
+            case Command::Kind::Copy:
+                RunCopy(c);
+                break;
+            case Command::Kind::Geometry: {
+                std::shared_ptr<const Texture> picture = c.picture.lock();
+                if (c.texture && !picture) break;  // died since it was drawn: nothing to show
+                SDL_Texture* tex = picture ? Bind(picture.get()) : nullptr;
+                if (picture && !tex) break;
+                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
+                SDL_RenderGeometry(sdl_, tex, f.vertices.data() + c.vertex, c.vertices, f.indices.data() + c.index,
+                                   c.indices);
+                break;
+            }
+        }
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::RunCopy(const Command& c) {
+    std::shared_ptr<const Texture> picture = c.picture.lock();
+    if (!picture) return;  // died since it was drawn: nothing to show
+    if (c.kept) {
+        bool opaque = false;
+        SDL_Texture* kept = KeptCopy(*picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
+                                     (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0, opaque);
+        if (kept) {
+            // A slice may cover fully where its picture does not (a tile's middle).
+            SDL_BlendMode blend = static_cast<SDL_BlendMode>(c.blend);
+            if (opaque && c.color.a == 255) blend = SDL_BLENDMODE_NONE;
+            SDL_SetTextureColorMod(kept, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(kept, c.color.a);
+            SDL_SetTextureBlendMode(kept, blend);
+            const SDL_Rect box{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                               static_cast<int>(c.dst.h)};
+            SDL_RenderCopy(sdl_, kept, nullptr, &box);
+            return;
+        }
+    }
+    SDL_Texture* tex = Bind(picture.get());
+    if (!tex) return;
+    SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+    SDL_SetTextureAlphaMod(tex, c.color.a);
+    SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(c.blend));
+    if (c.flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(sdl_, tex, &c.rect, &c.dst);
+    else
+        SDL_RenderCopyExF(sdl_, tex, &c.rect, &c.dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
 }
 
 std::size_t Renderer::keptCopies() const {
@@ -334,14 +520,7 @@ SDL_Texture* Renderer::Bind(const Texture* t) {
     if (!t) return nullptr;
     std::shared_ptr<GpuSlot> slot;
     SDL_Texture* tex = const_cast<Texture*>(t)->Bind(sdl_, slot);
-    if (slot) {
-        slots_.push_back(std::move(slot));
-        if (slots_.size() > pruneAt_) {
-            std::erase_if(
-                slots_, [](const std::shared_ptr<GpuSlot>& s) { return s.use_count() == 1 || !s->texture; });
-            pruneAt_ = std::max<std::size_t>(64, slots_.size() * 2);
-        }
-    }
+    if (slot) slots_.push_back(std::move(slot));
     return tex;
 }
 
@@ -353,14 +532,21 @@ void Renderer::Submit(const Texture* t) {
         i.clear();
         return;
     }
-    SDL_Texture* tex = Bind(t);
-    if (t && !tex) {
-        v.clear();
-        i.clear();
-        return;
+    FrameRecord& f = scratch_->frame;
+    Command c;
+    c.kind = Command::Kind::Geometry;
+    if (t) {
+        c.texture = t->id();
+        c.version = t->version();
+        c.picture = t->weak_from_this();
     }
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
-    SDL_RenderGeometry(sdl_, tex, v.data(), static_cast<int>(v.size()), i.data(), static_cast<int>(i.size()));
+    c.vertex = static_cast<int>(f.vertices.size());
+    c.vertices = static_cast<int>(v.size());
+    c.index = static_cast<int>(f.indices.size());
+    c.indices = static_cast<int>(i.size());
+    f.vertices.insert(f.vertices.end(), v.begin(), v.end());
+    f.indices.insert(f.indices.end(), i.begin(), i.end());
+    f.commands.push_back(std::move(c));
     ++drawCalls_;
     v.clear();
     i.clear();
@@ -380,11 +566,15 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     if (dst.w <= 0 || dst.h <= 0 || texels.width <= 0 || texels.height <= 0) return true;
     SDL_Color c = ToSDL(q.color);
+    FrameRecord& f = scratch_->frame;
+    Command cmd;
+    cmd.color = c;
+    cmd.dst = dst;
     if (!q.texture) {
         // An opaque fill is a plain fill; blending it would cost a read per pixel for nothing.
-        SDL_SetRenderDrawBlendMode(sdl_, keepScaledCopies && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(sdl_, &dst);
+        cmd.kind = Command::Kind::Fill;
+        cmd.blend = keepScaledCopies && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        f.commands.push_back(std::move(cmd));
         ++drawCalls_;
         return true;
     }
@@ -393,8 +583,13 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     int flip = SDL_FLIP_NONE;
     if ((bottomRight.x < topLeft.x) != q.flipX) flip |= SDL_FLIP_HORIZONTAL;
     if ((bottomRight.y < topLeft.y) != q.flipY) flip |= SDL_FLIP_VERTICAL;
-    SDL_BlendMode blend =
-        keepScaledCopies && c.a == 255 && q.texture->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    cmd.kind = Command::Kind::Copy;
+    cmd.blend = keepScaledCopies && c.a == 255 && q.texture->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    cmd.flip = static_cast<std::uint8_t>(flip);
+    cmd.rect = src;
+    cmd.texture = q.texture->id();
+    cmd.version = q.texture->version();
+    cmd.picture = q.texture->weak_from_this();
     const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                        static_cast<int>(y1 - y0)};
     const bool scaled = box.w != src.w || box.h != src.h;
@@ -402,34 +597,11 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     if (software_ && keepScaledCopies && (scaled || converted || flip != SDL_FLIP_NONE)) {
         // Nothing on screen: no copy to make. Copies far larger than the screen are left to SDL.
         SDL_Rect clip{0, 0, width(), height()}, seen;
-        if (!clips_.empty()) SDL_RenderGetClipRect(sdl_, &clip);
+        if (!clips_.empty()) clip = scratch_->clip;
         if (!SDL_IntersectRect(&box, &clip, &seen)) return true;
-        const double area = static_cast<double>(box.w) * box.h;
-        bool opaque = false;
-        SDL_Texture* kept = area <= 4.0 * width() * height()
-                                ? KeptCopy(*q.texture, src, box.w, box.h, (flip & SDL_FLIP_HORIZONTAL) != 0,
-                                           (flip & SDL_FLIP_VERTICAL) != 0, opaque)
-                                : nullptr;
-        if (kept) {
-            // A slice may cover fully where its picture does not (a tile's middle).
-            if (opaque && c.a == 255) blend = SDL_BLENDMODE_NONE;
-            SDL_SetTextureColorMod(kept, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(kept, c.a);
-            SDL_SetTextureBlendMode(kept, blend);
-            SDL_RenderCopy(sdl_, kept, nullptr, &box);
-            ++drawCalls_;
-            return true;
-        }
+        cmd.kept = static_cast<double>(box.w) * box.h <= 4.0 * width() * height();
     }
-    SDL_Texture* tex = Bind(q.texture);
-    if (!tex) return true;
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_SetTextureBlendMode(tex, blend);
-    if (flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(sdl_, tex, &src, &dst);
-    else
-        SDL_RenderCopyExF(sdl_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    f.commands.push_back(std::move(cmd));
     ++drawCalls_;
     return true;
 }
@@ -608,9 +780,11 @@ void Renderer::PopClip() {
 }
 
 void Renderer::ApplyClip() {
+    Command step;
     if (clips_.empty()) {
         clippedOut_ = false;
-        SDL_RenderSetClipRect(sdl_, nullptr);
+        step.kind = Command::Kind::NoClip;
+        scratch_->frame.commands.push_back(std::move(step));
         return;
     }
     const Rect& c = clips_.back();
@@ -619,8 +793,10 @@ void Renderer::ApplyClip() {
     int x1 = static_cast<int>(std::lround(c.xMax())), y1 = static_cast<int>(std::lround(c.yMax()));
     clippedOut_ = x1 <= x0 || y1 <= y0;
     if (clippedOut_) return;
-    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-    SDL_RenderSetClipRect(sdl_, &r);
+    scratch_->clip = {x0, y0, x1 - x0, y1 - y0};
+    step.kind = Command::Kind::Clip;
+    step.rect = scratch_->clip;
+    scratch_->frame.commands.push_back(std::move(step));
 }
 
 SDL_Surface* Renderer::ReadPixels() {

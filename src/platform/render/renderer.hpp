@@ -133,6 +133,14 @@ class Renderer {
     bool keepScaledCopies = true;
     std::size_t keptCopies() const;
 
+    // A frame is recorded as the passes draw and run at its end. On a
+    // software target a frame that records just what the last one did is not
+    // drawn again (its pixels are still there); it is still presented.
+    bool lastFrameRedrawn() const { return redrawn_; }
+    long framesRedrawn() const { return framesRedrawn_; }
+    // The next frame is drawn even if it matches the last one.
+    void Invalidate();
+
   private:
     Renderer() = default;
     void ApplyClip();
@@ -141,6 +149,11 @@ class Renderer {
     // bottom-right corners; false when the transform turns or the texels are fractional.
     bool CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bottomRight);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
+    struct Command;
+    struct FrameRecord;
+    void Run(const FrameRecord& f);
+    void RunCopy(const Command& c);
+    bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // opaque: whether every pixel of the copy covers.
     SDL_Texture* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
                           bool& opaque);
@@ -163,6 +176,9 @@ class Renderer {
     bool clippedOut_ = false;
     std::size_t pruneAt_ = 64;
     bool software_ = false;
+    bool redrawn_ = false;
+    bool invalid_ = false;
+    long framesRedrawn_ = 0;
     std::uint32_t copyFormat_ = 0;  // the pixel format of kept copies
     std::uint64_t frame_ = 0;
     struct Scratch;

@@ -29,7 +29,7 @@ struct GpuSlot {
     bool dirty = false;
 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
   public:
     // A copy of the surface, converted to RGBA32. Null if surface is null.
     static TexturePtr FromSurface(const SDL_Surface* surface);

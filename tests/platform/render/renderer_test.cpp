@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -310,15 +311,15 @@ TEST_F(RendererTest, KeptScaledCopiesDrawWhatSdlScalingDraws) {
         bool flipX, flipY;
         vk::Color color;
         bool clip;
-        int tolerance;  // SDL's own mirrored copies round a little differently
+        int tolerance;  // SDL's blitters for each path round a little differently
     } cases[] = {
-        {"enlarged, see-through rows", clear.get(), {5, 7, 61, 43}, false, false, vk::Color::White(), false, 0},
-        {"shrunk", clear.get(), {20, 20, 5, 6}, false, false, vk::Color::White(), false, 0},
+        {"enlarged, see-through rows", clear.get(), {5, 7, 61, 43}, false, false, vk::Color::White(), false, 2},
+        {"shrunk", clear.get(), {20, 20, 5, 6}, false, false, vk::Color::White(), false, 2},
         {"mirrored both ways", clear.get(), {10, 10, 70, 50}, true, true, vk::Color::White(), false, 2},
-        {"opaque, tinted", solid.get(), {0, 0, 100, 100}, false, false, {1, 0.5f, 0.25f, 1}, false, 0},
-        {"opaque, faded", solid.get(), {3, 3, 90, 40}, false, false, {1, 1, 1, 0.5f}, false, 0},
-        {"nearest, mirrored", nearest.get(), {8, 8, 48, 80}, true, false, vk::Color::White(), false, 0},
-        {"half off the clip", solid.get(), {-20, 30, 80, 60}, false, false, vk::Color::White(), true, 0},
+        {"opaque, tinted", solid.get(), {0, 0, 100, 100}, false, false, {1, 0.5f, 0.25f, 1}, false, 2},
+        {"opaque, faded", solid.get(), {3, 3, 90, 40}, false, false, {1, 1, 1, 0.5f}, false, 2},
+        {"nearest, mirrored", nearest.get(), {8, 8, 48, 80}, true, false, vk::Color::White(), false, 2},
+        {"half off the clip", solid.get(), {-20, 30, 80, 60}, false, false, vk::Color::White(), true, 2},
     };
     for (const auto& c : cases) {
         SDL_Surface* frames[2] = {};
@@ -377,9 +378,115 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
         g.Draw(q);
     });
     EXPECT_EQ(r->keptCopies(), 2u);
-    // Copies not drawn for ten seconds' worth of frames are dropped.
-    for (int i = 0; i < 700; ++i) Render([](vk::Renderer&) {});
+    // Copies not drawn for ten seconds' worth of drawn frames are dropped (a frame left as it was
+    // ages nothing, so these differ).
+    for (int i = 0; i < 700; ++i)
+        Render([i](vk::Renderer& g) {
+            vk::Quad q;
+            q.rect = {0, 0, 10, 10};
+            q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
+            g.Draw(q);
+        });
     EXPECT_EQ(r->keptCopies(), 0u);
+}
+
+TEST_F(RendererTest, AFrameThatMatchesTheLastIsNotRedrawnButAnyChangeIs) {
+    auto tex = Gradient(true);
+    vk::Color tint = vk::Color::White();
+    float x = 10;
+    r->AddPass(vk::kBoardPass, [&](vk::Renderer& g) {
+        vk::Quad q;
+        q.texture = tex.get();
+        q.rect = {x, 10, 40, 40};
+        q.color = tint;
+        g.Draw(q);
+    });
+    auto frame = [&] {
+        r->RenderFrame();
+        if (shot) SDL_FreeSurface(shot);
+        shot = r->ReadPixels();
+        return r->lastFrameRedrawn();
+    };
+    EXPECT_TRUE(frame());
+    const Px drawn = P(30, 30);
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(P(30, 30), drawn);  // the pixels stay
+    EXPECT_EQ(P(5, 5), kBlack);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        Px at30, at5;
+    } changes[] = {
+        {"tint", [&] { tint = vk::Color(0, 0, 0); }, kBlack, kBlack},
+        {"place", [&] { x = 0; }, kBlack, kBlack},
+        {"pixels", [&] {
+             std::memset(tex->surface()->pixels, 255, static_cast<std::size_t>(tex->surface()->pitch) * 8);
+             tex->MarkDirty();
+             tint = vk::Color::White();
+         }, {255, 255, 255, 255}, kBlack},
+        {"clear colour", [&] { r->clearColor = vk::Color(1, 0, 0); }, {255, 255, 255, 255}, kRed},
+        {"asked", [&] { r->Invalidate(); }, {255, 255, 255, 255}, kRed},
+    };
+    for (const auto& c : changes) {
+        c.make();
+        EXPECT_TRUE(frame()) << c.what;
+        EXPECT_EQ(P(30, 30), c.at30) << c.what;
+        EXPECT_EQ(P(5, 5), c.at5) << c.what;
+        EXPECT_FALSE(frame()) << c.what;
+    }
+}
+
+TEST_F(RendererTest, APictureThatDiesInItsFrameIsLeftOut) {
+    Render([](vk::Renderer& g) {
+        vk::Quad back;
+        back.rect = {0, 0, 100, 100};
+        back.color = vk::Color(0, 0, 1);
+        g.Draw(back);
+        auto gone = Gradient(true);
+        vk::Quad q;
+        q.texture = gone.get();
+        q.rect = {0, 0, 50, 50};
+        g.Draw(q);                             // kept-copy path
+        g.DrawRadial(q, 0, 90);                // triangles
+    });
+    EXPECT_EQ(P(20, 20), kBlue);
+}
+
+TEST_F(RendererTest, WhatAnOpaqueCoverHidesIsSkippedAndWhatLiesOverItShows) {
+    auto solid = Gradient(true), clear = Gradient(false);
+    auto draw = [&](vk::Renderer& g) {
+        vk::Quad under;
+        under.rect = {0, 0, 100, 100};
+        under.color = vk::Color(1, 0, 0);
+        g.Draw(under);
+        g.PushClip({0, 0, 100, 100});
+        vk::Quad cover;
+        cover.texture = solid.get();
+        cover.rect = {-10, -10, 120, 120};
+        g.Draw(cover);
+        g.PopClip();
+        vk::Quad over;
+        over.texture = clear.get();
+        over.rect = {30, 30, 40, 40};
+        g.Draw(over);
+        over.texture = nullptr;
+        over.color = vk::Color(0, 1, 0, 0.5f);
+        g.Draw(over);
+    };
+    SDL_Surface* frames[2] = {};
+    for (int kept = 0; kept < 2; ++kept) {
+        r->keepScaledCopies = kept == 1;
+        r->Invalidate();
+        Render(draw);  // the kept way's second frame knows its cover is opaque
+        r->Invalidate();
+        Render(draw);
+        frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    }
+    auto [worst, differing] = Compare(frames[0], frames[1]);
+    EXPECT_LE(worst, 2) << differing;
+    SDL_FreeSurface(frames[0]);
+    SDL_FreeSurface(frames[1]);
+    EXPECT_NE(P(50, 50), kRed);
 }
 
 TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {

@@ -15,6 +15,14 @@ void SoundFx::Awake() {
     IsEnableSound();
 }
 
+void SoundFx::Update() {
+    if (!bgSongLoad || !bgSongLoad->done()) return;
+    bgSong = bgSongLoad->clip();
+    bgSongLoad.reset();
+    // Asked for while it was decoding: the menu music starts now.
+    if (bgWanted_ && sourceBG && !sourceBG->clip()) PlayBGSong(bgSong);
+}
+
 void SoundFx::PlaySoundFX(const std::shared_ptr<vk::AudioClip>& clip) {
     if (!isSoundEnabled || !sourceFx) return;
     sourceFx->Stop();
@@ -28,6 +36,7 @@ void SoundFx::PlayMissTile() {
 
 void SoundFx::PlayBGSong(std::shared_ptr<vk::AudioClip> clip) {
     if (!isSoundEnabled || GetStateSongBG() > 0 || !sourceBG) return;
+    bgWanted_ = true;
     sourceBG->Stop();
     sourceBG->SetClip(clip ? std::move(clip) : bgSong);
     sourceBG->SetLoop(true);
@@ -60,6 +69,7 @@ void SoundFx::PlayBGSong(const SongDataModel& song) {
 
 void SoundFx::StopBGSong() {
     ++previewRequest_;
+    bgWanted_ = false;
     if (!sourceBG || !sourceBG->isPlaying()) return;
     currentBgSongId = -1;
     sourceBG->Stop();

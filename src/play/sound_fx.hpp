@@ -23,10 +23,13 @@ class SoundFx : public vk::Component {
     vk::Ref<vk::AudioSource> sourceBG;
     std::shared_ptr<vk::AudioClip> missTile;
     std::shared_ptr<vk::AudioClip> bgSong;
+    // The menu music still decoding; bgSong once it is done, and played then if it was asked for.
+    std::shared_ptr<vk::ClipLoad> bgSongLoad;
 
     int currentBgSongId = 0;  // the song whose preview was requested last; -1 once stopped
 
     void Awake() override;
+    void Update() override;
 
     void PlaySoundFX(const std::shared_ptr<vk::AudioClip>& clip);
     // Looped menu music; a null clip plays bgSong.
@@ -46,4 +49,5 @@ class SoundFx : public vk::Component {
     // Bumped by each preview request and each stop, so only the newest preview
     // may still start once its download arrives.
     unsigned previewRequest_ = 0;
+    bool bgWanted_ = false;  // menu music asked for and not stopped since
 };

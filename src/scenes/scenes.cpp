@@ -140,7 +140,9 @@ void BuildInit(vk::Scene&) {
     soundFx->sourceFx = vk::CreateObject("Fx", soundGo)->AddComponent<vk::AudioSource>();
     soundFx->sourceBG = vk::CreateObject("BG", soundGo)->AddComponent<vk::AudioSource>();
     soundFx->missTile = vk::LoadClipResource("Sounds/miss");
-    soundFx->bgSong = vk::LoadClipResource("Sounds/menu");
+    // The menu music decodes beside the first frames; nothing plays it on the null device.
+    if (vk::AudioSystem::running() && !vk::AudioSystem::device().nullDevice)
+        soundFx->bgSongLoad = vk::ClipLoad::Start("Sounds/menu");
 
     // The fade layer over everything, clear at first.
     auto* fadeCanvas = MakeCanvas("TransitionCanvas", 1000);

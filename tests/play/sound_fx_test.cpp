@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "core/main_thread.hpp"
 #include "core/song_data_model.hpp"
@@ -154,6 +155,30 @@ TEST_F(SoundFxTest, MenuMusicPreferenceGatesTheMenuMusic) {
 
     vk::Preferences::Instance().DeleteKey(kMusic);
     EXPECT_EQ(SoundFx::GetStateSongBG(), 0);
+}
+
+// The menu music decodes beside the first frames: asked for meanwhile, it starts when it arrives;
+// stopped meanwhile, it stays silent.
+TEST_F(SoundFxTest, MenuMusicStillDecodingStartsWhenItArrivesIfStillWanted) {
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        auto* fx = MakeFx(1, 0);
+        fx->bgSong = nullptr;
+        fx->bgSongLoad = vk::ClipLoad::Start("Sounds/miss");
+        fx->PlayBGSong(nullptr);
+        if (stopped) fx->StopBGSong();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fx->bgSongLoad->done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        Frame();
+        ASSERT_TRUE(fx->bgSong);
+        EXPECT_FALSE(fx->bgSongLoad);
+        EXPECT_EQ(fx->sourceBG->isPlaying(), !stopped);
+        if (!stopped) {
+            EXPECT_EQ(fx->sourceBG->clip(), fx->bgSong);
+        }
+        vk::Destroy(fx->gameObject());
+        Frame();
+    }
 }
 
 TEST_F(SoundFxTest, PreviewPlaysTheSongsTrackOnceAndOnlyIfStillWanted) {

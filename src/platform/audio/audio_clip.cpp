@@ -138,4 +138,19 @@ std::shared_ptr<AudioClip> LoadClipResource(std::string_view path) {
     return clip;
 }
 
+std::shared_ptr<ClipLoad> ClipLoad::Start(std::string_view path) {
+    std::shared_ptr<ClipLoad> load(new ClipLoad());
+    ClipLoad* self = load.get();
+    // The thread owns its copy of the path; the object outlives it (the destructor joins).
+    load->worker_ = std::thread([self, where = std::string(path)] {
+        self->clip_ = LoadClipResource(where);
+        self->done_.store(true, std::memory_order_release);
+    });
+    return load;
+}
+
+ClipLoad::~ClipLoad() {
+    if (worker_.joinable()) worker_.join();
+}
+
 }  // namespace vk

@@ -3,12 +3,14 @@
 //
 // Samples are interleaved 32-bit floats in [-1, 1]. A clip never changes
 // after it is made, so the mixer reads it from the audio thread without locks.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vk {
@@ -50,5 +52,25 @@ private:
 // error line; a missing resource gives null without a line; a file that does
 // not decode gives null with an error line.
 std::shared_ptr<AudioClip> LoadClipResource(std::string_view path);
+
+// LoadClipResource on a thread of its own, so whoever starts it does not wait
+// for a long decode (the menu music at start-up). Poll done() from the main
+// thread; the object waits for its thread when it goes.
+class ClipLoad {
+public:
+    static std::shared_ptr<ClipLoad> Start(std::string_view path);
+    ~ClipLoad();
+    ClipLoad(const ClipLoad&) = delete;
+    ClipLoad& operator=(const ClipLoad&) = delete;
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Once done: the clip, or null when it did not load.
+    std::shared_ptr<AudioClip> clip() const { return done() ? clip_ : nullptr; }
+
+private:
+    ClipLoad() = default;
+    std::atomic<bool> done_{false};
+    std::shared_ptr<AudioClip> clip_;
+    std::thread worker_;
+};
 
 }  // namespace vk

@@ -56,121 +56,152 @@ float Polygon(Vec2 p, const std::vector<Vec2>& v) {
     return s * std::sqrt(d);
 }
 
-Vec2 Rotate(Vec2 p, Vec2 c, float degrees) {
-    float r = degrees * kPi / 180.f, cs = std::cos(r), sn = std::sin(r);
+// p turned around c by the angle whose cosine and sine are cs and sn.
+Vec2 Turn(Vec2 p, Vec2 c, float cs, float sn) {
     Vec2 d = p - c;
     return {c.x + d.x * cs - d.y * sn, c.y + d.x * sn + d.y * cs};
 }
 
-// The signed distance of desc's shape at p, in a box of W x H units (k units
-// per reference pixel), origin bottom-left, y up.
-float Sdf(const ShapeDesc& s, Vec2 p, float W, float H, float k) {
-    const Vec2 c{W / 2, H / 2};
-    const float m = std::min(W, H);
-    // Unit-box points to box units; polygons stay exact under the stretch.
-    auto U = [&](std::initializer_list<Vec2> pts) {
-        std::vector<Vec2> v;
-        for (Vec2 q : pts) v.push_back({q.x * W, q.y * H});
-        return v;
-    };
-    auto outline = [&](float d) {
-        return s.thickness > 0 ? std::fabs(d + s.thickness * k / 2) - s.thickness * k / 2 : d;
-    };
-    switch (s.kind) {
-        case ShapeKind::RoundedRect:
-            return outline(RoundBox(p, c, c, s.radius * k));
-        case ShapeKind::Circle:
-            return outline(Circle(p, c, m / 2));
-        case ShapeKind::Ring: {
-            float t = std::min(s.thickness * k, m / 2);
-            return std::fabs(Len(p - c) - (m / 2 - t / 2)) - t / 2;
-        }
-        case ShapeKind::Star: {
-            int n = std::max(3, s.points);
-            std::vector<Vec2> v;
-            float outer = m / 2, inner = outer * Clamp(s.innerRatio, 0.05f, 1.f);
-            for (int i = 0; i < 2 * n; ++i) {
-                float a = kPi / 2 + static_cast<float>(i) * kPi / n;  // first point up
-                float r = i % 2 == 0 ? outer : inner;
-                v.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+// desc's shape in a box of W x H units (k units per reference pixel), with
+// what does not change from pixel to pixel (polygons, turns) worked out once.
+struct Shape {
+    const ShapeDesc& s;
+    float W, H, k;
+    Vec2 c;
+    float m;
+    std::vector<Vec2> poly;  // the shape's polygon, in box units
+    float cs = 1, sn = 0;    // the point's turn: by -angle (arrows, chevrons)
+    float gearCs[8] = {}, gearSn[8] = {};
+
+    Shape(const ShapeDesc& desc, float w, float h, float units)
+        : s(desc), W(w), H(h), k(units), c{w / 2, h / 2}, m(std::min(w, h)) {
+        // Unit-box points to box units; polygons stay exact under the stretch.
+        auto U = [&](std::initializer_list<Vec2> pts) {
+            for (Vec2 q : pts) poly.push_back({q.x * W, q.y * H});
+        };
+        const float turn = -s.angle * kPi / 180.f;
+        switch (s.kind) {
+            case ShapeKind::Star: {
+                int n = std::max(3, s.points);
+                float outer = m / 2, inner = outer * Clamp(s.innerRatio, 0.05f, 1.f);
+                for (int i = 0; i < 2 * n; ++i) {
+                    float a = kPi / 2 + static_cast<float>(i) * kPi / n;  // first point up
+                    float r = i % 2 == 0 ? outer : inner;
+                    poly.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+                }
+                break;
             }
-            return Polygon(p, v);
-        }
-        case ShapeKind::Crown: {
-            float body = Polygon(p, U({{0.08f, 0.1f},
-                                       {0.92f, 0.1f},
-                                       {0.98f, 0.72f},
-                                       {0.72f, 0.48f},
-                                       {0.5f, 0.86f},
-                                       {0.28f, 0.48f},
-                                       {0.02f, 0.72f}}));
-            float r = 0.07f * m;
-            float tips = std::min({Circle(p, {0.02f * W + r * 0.3f, 0.72f * H + r * 0.6f}, r),
-                                   Circle(p, {0.5f * W, 0.86f * H + r * 0.6f}, r),
-                                   Circle(p, {0.98f * W - r * 0.3f, 0.72f * H + r * 0.6f}, r)});
-            return std::min(body, tips);
-        }
-        case ShapeKind::Diamond:
-            return Polygon(
-                p, U({{0.5f, 0.02f}, {0.98f, 0.62f}, {0.78f, 0.92f}, {0.22f, 0.92f}, {0.02f, 0.62f}}));
-        case ShapeKind::Arrow:
-            return Polygon(Rotate(p, c, -s.angle), U({{0.02f, 0.38f},
-                                                      {0.55f, 0.38f},
-                                                      {0.55f, 0.12f},
-                                                      {0.98f, 0.5f},
-                                                      {0.55f, 0.88f},
-                                                      {0.55f, 0.62f},
-                                                      {0.02f, 0.62f}}));
-        case ShapeKind::Heart: {
-            float r = 0.25f * m;
-            float lobes =
-                std::min(Circle(p, {0.29f * W, 0.66f * H}, r), Circle(p, {0.71f * W, 0.66f * H}, r));
-            float tip = Polygon(p, U({{0.06f, 0.58f}, {0.5f, 0.08f}, {0.94f, 0.58f}, {0.5f, 0.7f}}));
-            return std::min(lobes, tip);
-        }
-        case ShapeKind::Play:
-            return Polygon(p, U({{0.22f, 0.1f}, {0.9f, 0.5f}, {0.22f, 0.9f}}));
-        case ShapeKind::Pause:
-            return std::min(RoundBox(p, {0.32f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m),
-                            RoundBox(p, {0.68f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m));
-        case ShapeKind::Close: {
-            float h = 0.07f * m;
-            return std::min(Segment(p, {0.18f * W, 0.18f * H}, {0.82f * W, 0.82f * H}, h),
-                            Segment(p, {0.18f * W, 0.82f * H}, {0.82f * W, 0.18f * H}, h));
-        }
-        case ShapeKind::Check: {
-            float h = 0.075f * m;
-            return std::min(Segment(p, {0.14f * W, 0.52f * H}, {0.4f * W, 0.24f * H}, h),
-                            Segment(p, {0.4f * W, 0.24f * H}, {0.86f * W, 0.78f * H}, h));
-        }
-        case ShapeKind::Plus: {
-            float h = 0.08f * m;
-            return std::min(Segment(p, {0.5f * W, 0.14f * H}, {0.5f * W, 0.86f * H}, h),
-                            Segment(p, {0.14f * W, 0.5f * H}, {0.86f * W, 0.5f * H}, h));
-        }
-        case ShapeKind::Lock: {
-            float body = RoundBox(p, {c.x, 0.3f * H}, {0.34f * W, 0.26f * H}, 0.06f * m);
-            float shackle =
-                std::fabs(RoundBox(p, {c.x, 0.62f * H}, {0.21f * W, 0.26f * H}, 0.21f * m)) - 0.05f * m;
-            return std::min(body, shackle);
-        }
-        case ShapeKind::Chevron: {
-            Vec2 q = Rotate(p, c, -s.angle);
-            float h = 0.08f * m;
-            return std::min(Segment(q, {0.66f * W, 0.86f * H}, {0.32f * W, 0.5f * H}, h),
-                            Segment(q, {0.32f * W, 0.5f * H}, {0.66f * W, 0.14f * H}, h));
-        }
-        case ShapeKind::Gear: {
-            float d = Circle(p, c, 0.33f * m);
-            for (int i = 0; i < 8; ++i) {
-                Vec2 q = Rotate(p, c, -45.f * static_cast<float>(i));
-                d = std::min(d, RoundBox(q, {c.x, c.y + 0.38f * m}, {0.075f * m, 0.1f * m}, 0.02f * m));
-            }
-            return std::max(d, -Circle(p, c, 0.13f * m));
+            case ShapeKind::Crown:
+                U({{0.08f, 0.1f}, {0.92f, 0.1f}, {0.98f, 0.72f}, {0.72f, 0.48f}, {0.5f, 0.86f}, {0.28f, 0.48f},
+                   {0.02f, 0.72f}});
+                break;
+            case ShapeKind::Diamond:
+                U({{0.5f, 0.02f}, {0.98f, 0.62f}, {0.78f, 0.92f}, {0.22f, 0.92f}, {0.02f, 0.62f}});
+                break;
+            case ShapeKind::Arrow:
+                U({{0.02f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.12f}, {0.98f, 0.5f}, {0.55f, 0.88f}, {0.55f, 0.62f},
+                   {0.02f, 0.62f}});
+                cs = std::cos(turn);
+                sn = std::sin(turn);
+                break;
+            case ShapeKind::Chevron:
+                cs = std::cos(turn);
+                sn = std::sin(turn);
+                break;
+            case ShapeKind::Heart:
+                U({{0.06f, 0.58f}, {0.5f, 0.08f}, {0.94f, 0.58f}, {0.5f, 0.7f}});
+                break;
+            case ShapeKind::Play:
+                U({{0.22f, 0.1f}, {0.9f, 0.5f}, {0.22f, 0.9f}});
+                break;
+            case ShapeKind::Gear:
+                for (int i = 0; i < 8; ++i) {
+                    float r = -45.f * static_cast<float>(i) * kPi / 180.f;
+                    gearCs[i] = std::cos(r);
+                    gearSn[i] = std::sin(r);
+                }
+                break;
+            default:
+                break;
         }
     }
-    return 1;
-}
+
+    // The signed distance at p, origin bottom-left, y up.
+    float Distance(Vec2 p) const {
+        auto outline = [&](float d) {
+            return s.thickness > 0 ? std::fabs(d + s.thickness * k / 2) - s.thickness * k / 2 : d;
+        };
+        switch (s.kind) {
+            case ShapeKind::RoundedRect:
+                return outline(RoundBox(p, c, c, s.radius * k));
+            case ShapeKind::Circle:
+                return outline(Circle(p, c, m / 2));
+            case ShapeKind::Ring: {
+                float t = std::min(s.thickness * k, m / 2);
+                return std::fabs(Len(p - c) - (m / 2 - t / 2)) - t / 2;
+            }
+            case ShapeKind::Star:
+            case ShapeKind::Diamond:
+            case ShapeKind::Play:
+                return Polygon(p, poly);
+            case ShapeKind::Crown: {
+                float body = Polygon(p, poly);
+                float r = 0.07f * m;
+                float tips = std::min({Circle(p, {0.02f * W + r * 0.3f, 0.72f * H + r * 0.6f}, r),
+                                       Circle(p, {0.5f * W, 0.86f * H + r * 0.6f}, r),
+                                       Circle(p, {0.98f * W - r * 0.3f, 0.72f * H + r * 0.6f}, r)});
+                return std::min(body, tips);
+            }
+            case ShapeKind::Arrow:
+                return Polygon(Turn(p, c, cs, sn), poly);
+            case ShapeKind::Heart: {
+                float r = 0.25f * m;
+                float lobes =
+                    std::min(Circle(p, {0.29f * W, 0.66f * H}, r), Circle(p, {0.71f * W, 0.66f * H}, r));
+                return std::min(lobes, Polygon(p, poly));
+            }
+            case ShapeKind::Pause:
+                return std::min(RoundBox(p, {0.32f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m),
+                                RoundBox(p, {0.68f * W, c.y}, {0.11f * W, 0.38f * H}, 0.03f * m));
+            case ShapeKind::Close: {
+                float h = 0.07f * m;
+                return std::min(Segment(p, {0.18f * W, 0.18f * H}, {0.82f * W, 0.82f * H}, h),
+                                Segment(p, {0.18f * W, 0.82f * H}, {0.82f * W, 0.18f * H}, h));
+            }
+            case ShapeKind::Check: {
+                float h = 0.075f * m;
+                return std::min(Segment(p, {0.14f * W, 0.52f * H}, {0.4f * W, 0.24f * H}, h),
+                                Segment(p, {0.4f * W, 0.24f * H}, {0.86f * W, 0.78f * H}, h));
+            }
+            case ShapeKind::Plus: {
+                float h = 0.08f * m;
+                return std::min(Segment(p, {0.5f * W, 0.14f * H}, {0.5f * W, 0.86f * H}, h),
+                                Segment(p, {0.14f * W, 0.5f * H}, {0.86f * W, 0.5f * H}, h));
+            }
+            case ShapeKind::Lock: {
+                float body = RoundBox(p, {c.x, 0.3f * H}, {0.34f * W, 0.26f * H}, 0.06f * m);
+                float shackle =
+                    std::fabs(RoundBox(p, {c.x, 0.62f * H}, {0.21f * W, 0.26f * H}, 0.21f * m)) - 0.05f * m;
+                return std::min(body, shackle);
+            }
+            case ShapeKind::Chevron: {
+                Vec2 q = Turn(p, c, cs, sn);
+                float h = 0.08f * m;
+                return std::min(Segment(q, {0.66f * W, 0.86f * H}, {0.32f * W, 0.5f * H}, h),
+                                Segment(q, {0.32f * W, 0.5f * H}, {0.66f * W, 0.14f * H}, h));
+            }
+            case ShapeKind::Gear: {
+                float d = Circle(p, c, 0.33f * m);
+                for (int i = 0; i < 8; ++i) {
+                    Vec2 q = Turn(p, c, gearCs[i], gearSn[i]);
+                    d = std::min(d, RoundBox(q, {c.x, c.y + 0.38f * m}, {0.075f * m, 0.1f * m}, 0.02f * m));
+                }
+                return std::max(d, -Circle(p, c, 0.13f * m));
+            }
+        }
+        return 1;
+    }
+};
 
 std::string Key(const ShapeDesc& s, int w, int h) {
     char buf[192];
@@ -198,7 +229,7 @@ void SetResolutionScale(float scale) {
 }
 
 float Coverage(const ShapeDesc& desc, float x, float y) {
-    return Clamp01(0.5f - Sdf(desc, {x, y}, desc.width, desc.height, 1.f));
+    return Clamp01(0.5f - Shape(desc, desc.width, desc.height, 1.f).Distance({x, y}));
 }
 
 SpritePtr Get(const ShapeDesc& desc) {
@@ -214,13 +245,13 @@ SpritePtr Get(const ShapeDesc& desc) {
     if (!tex) return nullptr;
     const float k = static_cast<float>(w) / desc.width;
     SDL_Surface* surf = tex->surface();
+    const Shape shape(desc, static_cast<float>(w), static_cast<float>(h), k);
     for (int row = 0; row < h; ++row) {
         auto* px = static_cast<std::uint8_t*>(surf->pixels) + row * surf->pitch;
         // Texture rows run top-down; the shape's y runs up.
         const float y = static_cast<float>(h - row) - 0.5f;
         for (int col = 0; col < w; ++col) {
-            float d = Sdf(desc, {static_cast<float>(col) + 0.5f, y}, static_cast<float>(w),
-                          static_cast<float>(h), k);
+            float d = shape.Distance({static_cast<float>(col) + 0.5f, y});
             float cov = Clamp01(0.5f - d);
             px[col * 4 + 0] = px[col * 4 + 1] = px[col * 4 + 2] = 255;
             px[col * 4 + 3] = static_cast<std::uint8_t>(std::lround(cov * 255.f));

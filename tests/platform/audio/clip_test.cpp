@@ -1,6 +1,8 @@
 // Clips: WAV and MP3 decoding from bytes and files, damaged input, resources.
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "audio_test_util.hpp"
 #include "platform/data/resources.hpp"
@@ -171,6 +173,22 @@ TEST_F(ClipResourceTest, MissingIsSilentAndBadPathsAreRefused) {
         EXPECT_FALSE(vk::LoadClipResource(bad));
         EXPECT_TRUE(log.Contains("Refused resource path"));
     }
+}
+
+TEST_F(ClipResourceTest, ALoadOnItsOwnThreadGivesTheClipOnceDone) {
+    auto found = vk::ClipLoad::Start("Piano/60");
+    auto missing = vk::ClipLoad::Start("Piano/61");
+    EXPECT_FALSE(found->done() && !found->clip());  // never done without its clip
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!found->done() || !missing->done()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(found->done());
+    ASSERT_TRUE(found->clip());
+    EXPECT_EQ(found->clip()->samples(), 4800);
+    EXPECT_TRUE(missing->done());
+    EXPECT_FALSE(missing->clip());
+    // Dropped while it still decodes: the object waits for its thread.
+    vk::ClipLoad::Start("tone_48k_mono").reset();
 }
 
 }  // namespace

@@ -117,6 +117,17 @@ void BuildChallenge(vk::Scene&) {
     }
     screen->scrollCtrl = view;
 
+    // No one has played today's song yet.
+    auto* empty = vk::CreateObject("Empty", canvas);
+    Place(empty, kMid, {880, 300}, {0, -120});
+    Icon(empty, "Trophy", vk::ShapeKind::Crown, 110, kDivider, kTop, {0, -60});
+    Localize(Text(empty, "Label", "No entries yet today. Be the first!", kBody, kMuted, {880, 80}, kMid, {0, -40},
+                  vk::FontStyle::Normal),
+             "70");
+    FitOneLine(empty->FindChild("Label")->GetComponent<vk::Text>());
+    empty->SetActive(false);
+    screen->empty = empty;
+
     // Waiting for the server.
     auto* loading = vk::CreateObject("Loading", canvas);
     Place(loading, kMid, {600, 400}, {0, -120});

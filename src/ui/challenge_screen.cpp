@@ -115,6 +115,7 @@ void ChallengeScreen::Request() {
     SetActive(scrollCtrl ? scrollCtrl->gameObject() : nullptr, false);
     SetActive(btnChallenge.get(), false);
     SetActive(failed.get(), false);
+    SetActive(empty.get(), false);
     SetActive(loading.get(), true);
     APIClient* client = APIClient::Instance.get();
     if (!client) {
@@ -150,6 +151,7 @@ void ChallengeScreen::ApplyData(const std::optional<std::string>& text) {
     SetActive(failed.get(), false);
     SetActive(scrollCtrl ? scrollCtrl->gameObject() : nullptr, true);
     SetActive(btnChallenge.get(), true);
+    SetActive(empty.get(), challengeData->data.empty());
     std::string ownId = APIClient::GetID();
     if (scrollCtrl) {
         scrollCtrl->ownId = ownId;

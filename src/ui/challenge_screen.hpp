@@ -82,6 +82,7 @@ class ChallengeScreen : public vk::ScreenController {
     vk::Ref<vk::GameObject> btnChallenge;
     // Shown instead of an endless wait when the request fails.
     vk::Ref<vk::GameObject> failed;
+    vk::Ref<vk::GameObject> empty;  // said over a list with no entry yet
     vk::Ref<vk::Text> songTxt;  // the day's song, when the catalogue has it
     std::optional<ChallengeData> challengeData;
     int songID = -1;

@@ -162,6 +162,7 @@ TEST_F(ChallengeTest, TheReplyFillsTheListAndThePlayersOwnRow) {
         EXPECT_EQ(screen->me->indexTxt->text, c.meIndex) << c.name;
         EXPECT_EQ(screen->me->nameTxt->text, c.meName) << c.name;
         EXPECT_EQ(Shown(screen->me->noEntry), std::string(c.meIndex).empty()) << c.name;
+        EXPECT_EQ(Shown(screen->empty), c.listed && c.rows == 0) << c.name;
         EXPECT_EQ(screen->songID, c.listed ? 14 : -1) << c.name;
         auto rows = game.Rows();
         ASSERT_EQ(static_cast<int>(rows.size()), c.listed ? c.rows : 0) << c.name;

@@ -136,6 +136,10 @@ TEST_F(LanguageTest, TheChallengeScreenInFrenchKeepsItsTextsInTheirBoxes) {
         EXPECT_GT(shot.Count(40, 205, 500, 275, 0x3F8BF4), 15000);   // the player's own card
         EXPECT_GT(shot.Count(40, 220, 500, 260, 0xFFFFFF, 30), 800);  // with its words
         EXPECT_GT(shot.Count(100, 850, 440, 920, 0x3F8BF4), 10000);  // the challenge button
+        EXPECT_GT(shot.Count(60, 520, 480, 580, 0x7A8CA9, 40), 500);  // no entry yet: said so
+        auto* said = canvas->FindChild("Empty/Label")->GetComponent<vk::Text>();
+        EXPECT_EQ(said->text, "Personne n'a encore joué aujourd'hui. À vous !");
+        EXPECT_LE(said->preferredWidth(), vk::RectTransform::Of(said->gameObject())->rect().width + 0.5f);
     }
     vk::BackendHost::Stop();
 }

@@ -22,36 +22,10 @@ grep -q "screen: Songlist" "$dir/log2.txt" || { echo "the song list did not open
 grep -q "screen: Challenge" "$dir/log2.txt" || { echo "the Challenge button did not open the challenge"; exit 1; }
 if grep -q "Screen not found" "$dir/log2.txt"; then echo "a screen is missing"; exit 1; fi
 if grep -q "APIClient GET .* failed" "$dir/log2.txt"; then echo "the embedded server did not answer"; exit 1; fi
-python3 - "$dir/shot2.png" <<'PY' || exit 1
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, idat, w, h, ctype = 8, b"", 0, 0, 0
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-bpp = {2: 3, 6: 4}[ctype]
-raw, stride = zlib.decompress(idat), w * bpp
-rows, prev, i = [], bytearray(stride), 0
-for _ in range(h):
-    f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-    i += 1 + stride
-    for x in range(stride):
-        a = line[x - bpp] if x >= bpp else 0
-        b, c = prev[x], (prev[x - bpp] if x >= bpp else 0)
-        if f == 1: line[x] = (line[x] + a) & 255
-        elif f == 2: line[x] = (line[x] + b) & 255
-        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+PYTHONPATH="$(dirname "$0")" python3 - "$dir/shot2.png" <<'PY' || exit 1
+import sys
+from screenshot_check import load
+w, h, bpp, rows = load(sys.argv[1])
 sx, sy = w / 540.0, h / 960.0
 def count(x0, y0, x1, y1, rgb, tol=16):
     n = 0

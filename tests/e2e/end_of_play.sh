@@ -38,8 +38,9 @@ if grep -q "ERROR" "$log"; then echo "errors in the log:"; grep ERROR "$log"; ex
     --log "$dir/again.txt" >/dev/null 2>&1 || { echo "the restart failed"; exit 1; }
 grep -q "screen: Songlist" "$dir/again.txt" || { echo "the restart did not open the song list"; exit 1; }
 
-python3 - "$dir/whole/data/USERDATA_PROFILE" "$dir/offer/shot.png" "$dir/result/shot.png" <<'PY' || exit 1
-import struct, sys, zlib
+PYTHONPATH="$(dirname "$0")" python3 - "$dir/whole/data/USERDATA_PROFILE" "$dir/offer/shot.png" "$dir/result/shot.png" <<'PY' || exit 1
+import struct, sys
+from screenshot_check import load as load_png
 
 # The profile: "VKOB", a version byte, the record name's length and name, then CBOR.
 data = open(sys.argv[1], "rb").read()
@@ -83,34 +84,7 @@ if not profile["song_data"] or profile["song_data"][0]["score"] < 6:
     print("the tutorial's best was not recorded"); sys.exit(1)
 
 def png(path):
-    data = open(path, "rb").read()
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    bpp = {2: 3, 6: 4}[ctype]
-    raw, stride = zlib.decompress(idat), w * bpp
-    rows, prev, i = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b, c = prev[x], (prev[x - bpp] if x >= bpp else 0)
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
+    w, h, bpp, rows = load_png(path)
     def count(x0, y0, x1, y1, rgb, tol):
         n = 0
         for y in range(int(y0 * h), int(y1 * h)):

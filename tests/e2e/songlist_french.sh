@@ -17,37 +17,11 @@ grep -q "screen: Songlist" "$dir/log2.txt" || { echo "the second start did not o
 if grep -q "is not available; skipped" "$dir/log2.txt"; then echo "a start-up service is missing"; exit 1; fi
 # The words on the play buttons differ between the two languages' pictures.
 run C.UTF-8 240 log3.txt shot3.png || { echo "third run failed"; exit 1; }
-python3 - "$dir/shot2.png" "$dir/shot3.png" <<'PY' || exit 1
-import struct, sys, zlib
+PYTHONPATH="$(dirname "$0")" python3 - "$dir/shot2.png" "$dir/shot3.png" <<'PY' || exit 1
+import sys
+from screenshot_check import load as load_png
 def load(path):
-    data = open(path, "rb").read()
-    pos, idat, w, h, ctype = 8, b"", 0, 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    bpp = {2: 3, 6: 4}[ctype]
-    raw, stride = zlib.decompress(idat), w * bpp
-    rows, prev, i = [], bytearray(stride), 0
-    for _ in range(h):
-        f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
-        i += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b, c = prev[x], (prev[x - bpp] if x >= bpp else 0)
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
+    w, h, bpp, rows = load_png(path)
     return rows, bpp
 fr, bpp = load(sys.argv[1])
 en, _ = load(sys.argv[2])

@@ -385,9 +385,12 @@ void InHouseAds::ReleaseDevice() {
 // ---------------------------------------------------------------- the process's service
 
 namespace {
+// Never destroyed: at exit an ad still up would hand the back key and the
+// sound back to input and audio state that static destruction has already
+// taken down.
 std::unique_ptr<AdsMediationService>& DefaultSlot() {
-    static std::unique_ptr<AdsMediationService> service;
-    return service;
+    static auto* service = new std::unique_ptr<AdsMediationService>;
+    return *service;
 }
 }  // namespace
 

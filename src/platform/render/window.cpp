@@ -92,12 +92,18 @@ void AppWindow::Pace() {
     int fps = engine_->targetFrameRate();
     if (fps <= 0) fps = window_ ? kDefaultWindowedRate : 0;
     if (fps <= 0) return;
-    const double period = 1.0 / fps;
-    double now = RealClock().Now();
-    if (nextFrame_ == 0 || now - nextFrame_ > period) nextFrame_ = now;  // late: do not catch up in a burst
-    nextFrame_ += period;
-    double wait = nextFrame_ - now;
+    const double wait = PaceWait(nextFrame_, RealClock().Now(), 1.0 / fps, engine_->scenes().IsLoading());
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+double AppWindow::PaceWait(double& next, double now, double period, bool buildNext) {
+    const double due = next + period;
+    if (next == 0 || now >= due || buildNext) {
+        next = now;
+        return 0;
+    }
+    next = due;
+    return due - now;
 }
 
 SDL_Surface* AppWindow::MakeIcon(int size) {

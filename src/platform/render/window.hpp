@@ -49,6 +49,15 @@ class AppWindow {
     // window, so an idle menu does not spin a core.
     static constexpr int kDefaultWindowedRate = 60;
 
+    // Seconds to wait after a frame that ended at `now` (real clock) so
+    // frames start `period` apart. A frame that used its whole period or
+    // more waits for nothing: the next one starts at once and the schedule
+    // restarts from there (no burst to catch up). So does a frame followed
+    // by a scene build (`buildNext`): the build makes the next frame long,
+    // and waiting first would only delay the new screen. `next` is the
+    // schedule, 0 before the first frame.
+    static double PaceWait(double& next, double now, double period, bool buildNext = false);
+
   private:
     AppWindow() = default;
     void RenderFrame();

@@ -72,6 +72,39 @@ TEST_F(AppWindowTest, ManualClockFramesAreNeverPaced) {
     EXPECT_LT(took, 0.9);
 }
 
+// Frames start a period apart; a frame that overran its period (a scene
+// build, a first frame) is followed at once, and the schedule restarts
+// from its end instead of catching up in a burst.
+TEST(AppWindowPace, FramesStartAPeriodApartAndAnOverrunIsFollowedAtOnce) {
+    const double period = 0.1;
+    struct Case {
+        const char* what;
+        double next, now;
+        bool buildNext;
+        double wait, nextAfter;
+    } cases[] = {
+        {"the first frame", 0, 5.0, false, 0, 5.0},
+        {"a short frame waits out its period", 5.0, 5.03, false, 0.07, 5.1},
+        {"a frame ending on its due time", 5.0, 5.1, false, 0, 5.1},
+        {"a frame over its period", 5.0, 5.16, false, 0, 5.16},
+        {"a frame many periods late", 5.0, 9.0, false, 0, 9.0},
+        {"a short frame with a scene to build next", 5.0, 5.03, true, 0, 5.03},
+    };
+    for (const Case& c : cases) {
+        double next = c.next;
+        EXPECT_NEAR(vk::AppWindow::PaceWait(next, c.now, period, c.buildNext), c.wait, 1e-9) << c.what;
+        EXPECT_NEAR(next, c.nextAfter, 1e-9) << c.what;
+    }
+    // A run of frames: each short one paced, the long one not, the next ones paced from its end.
+    double next = 0;
+    const double ends[] = {1.0, 1.02, 1.31, 1.35, 1.45};
+    const double waits[] = {0, 0.08, 0, 0.06, 0.06};
+    for (int i = 0; i < 5; ++i) {
+        const double wait = vk::AppWindow::PaceWait(next, ends[i], period);
+        EXPECT_NEAR(wait, waits[i], 1e-9) << "frame " << i;
+    }
+}
+
 // A window on a driver no screen shows (the tests' dummy one) carries the
 // game's title, and says why no player would see it; headless says nothing.
 TEST_F(AppWindowTest, AWindowHasTheTitleAndTellsWhenNoDisplayShowsIt) {

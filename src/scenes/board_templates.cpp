@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,24 +39,34 @@ Rgba Hex(unsigned rgb, float a = 1) {
     return {c.r, c.g, c.b, c.a};
 }
 
-// Pixel (x, y) of a w x h picture, y down from the top row.
-using Painter = std::function<Rgba(float x, float y)>;
-
-vk::TexturePtr Paint(const std::string& key, int w, int h, const Painter& paint) {
+// A w x h picture painted a row at a time: row(y, out) fills out[0..w) for
+// the row whose pixel centres are at y (y down from the top row; pixel x's
+// centre at x + 0.5). Painted once per process, kept in the texture cache.
+template <class RowPainter>
+vk::TexturePtr PaintRows(const std::string& key, int w, int h, RowPainter&& row) {
     if (auto tex = vk::TextureCache::Get(key)) return tex;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Rgba c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                           static_cast<std::size_t>(x)) *
-                          4];
-            p[0] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.r) * 255));
-            p[1] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.g) * 255));
-            p[2] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.b) * 255));
-            p[3] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(c.a) * 255));
+    std::vector<Rgba> line(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        row(static_cast<float>(y) + 0.5f, line.data());
+        auto* p = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
+        for (const Rgba& c : line) {
+            p[0] = vk::UnitByte(c.r);
+            p[1] = vk::UnitByte(c.g);
+            p[2] = vk::UnitByte(c.b);
+            p[3] = vk::UnitByte(c.a);
+            p += 4;
         }
+    }
     return vk::TextureCache::Put(key, vk::Texture::FromRGBA(w, h, px.data()));
+}
+
+// The same, pixel by pixel: paint(x, y) at each pixel centre.
+template <class Painter>
+vk::TexturePtr Paint(const std::string& key, int w, int h, Painter&& paint) {
+    return PaintRows(key, w, h, [&](float y, Rgba* out) {
+        for (int x = 0; x < w; ++x) out[x] = paint(static_cast<float>(x) + 0.5f, y);
+    });
 }
 
 // Signed distance to a rounded box inset by margin, negative inside.
@@ -110,20 +119,49 @@ float LaneLine(float x) {
     return vk::Clamp01(1.2f - best);
 }
 
-vk::SpritePtr Background(const std::string& key, const Painter& paint) {
-    auto tex = Paint(key, kBgW, kBgH, paint);
-    return vk::MakeSprite(tex, {0.5f, 0.5f}, kBgH / kBoardHeight);
+// The lane lines' weight at each column, and the columns they touch: elsewhere
+// mixing them in changes nothing.
+struct LaneColumns {
+    float weight[kBgW] = {};
+    LaneColumns() {
+        for (int x = 0; x < kBgW; ++x) weight[x] = LaneLine(static_cast<float>(x) + 0.5f);
+    }
+};
+const LaneColumns& Lanes() {
+    static const LaneColumns lanes;
+    return lanes;
 }
 
-Painter LightGround(Rgba glow, float glowStrength) {
-    return [=](float x, float y) {
+void MixLanes(Rgba* out, Rgba lane, float strength) {
+    const LaneColumns& lanes = Lanes();
+    for (int x = 0; x < kBgW; ++x)
+        if (lanes.weight[x] > 0) out[x] = Mix(out[x], lane, lanes.weight[x] * strength);
+}
+
+vk::SpritePtr BackgroundSprite(vk::TexturePtr tex) {
+    return vk::MakeSprite(std::move(tex), {0.5f, 0.5f}, kBgH / kBoardHeight);
+}
+
+// The light ground: a vertical gradient, a round glow and the lane lines. It is
+// the same on both halves (the glow and the lines sit on the middle column), so
+// each row's left half is worked out and mirrored.
+vk::SpritePtr LightGround(const std::string& key, Rgba glow, float glowStrength) {
+    static_assert(kBgW % 2 == 0);
+    return BackgroundSprite(PaintRows(key, kBgW, kBgH, [=](float y, Rgba* out) {
         Rgba c = Mix(Hex(0xFBF8F2), Hex(0xEAE3D5), y / kBgH);
-        float dx = (x - kBgW / 2.f) / kBgW, dy = (y - kBgH * 0.22f) / kBgH;
-        c = Mix(c, glow, glowStrength * std::exp(-(dx * dx + dy * dy) * 9));
-        c = Mix(c, Hex(0xCFC4B1), LaneLine(x) * 0.8f);
         c.a = 1;
-        return c;
-    };
+        const float dy = (y - kBgH * 0.22f) / kBgH;
+        for (int x = 0; x < kBgW / 2; ++x) {
+            out[x] = c;
+            if (glowStrength != 0) {
+                const float dx = (static_cast<float>(x) + 0.5f - kBgW / 2.f) / kBgW;
+                out[x] = Mix(c, glow, glowStrength * std::exp(-(dx * dx + dy * dy) * 9));
+                out[x].a = 1;
+            }
+        }
+        MixLanes(out, Hex(0xCFC4B1), 0.8f);
+        for (int x = 0; x < kBgW / 2; ++x) out[kBgW - 1 - x] = out[x];
+    }));
 }
 
 unsigned Hash(int a, int b) {
@@ -132,17 +170,25 @@ unsigned Hash(int a, int b) {
     return h ^ (h >> 16);
 }
 
-Rgba RainGround(float x, float y) {
-    Rgba c = Mix(Hex(0x26384C), Hex(0x0C131C), y / kBgH);
-    // Slanted streaks of rain, in short broken runs.
-    float slant = x + y * 0.25f;
-    int band = static_cast<int>(std::floor(slant / 17));
-    float inBand = slant - static_cast<float>(band) * 17 - 8.5f;
-    int run = static_cast<int>(std::floor((y + static_cast<float>(Hash(band, 7) % 50)) / 46));
-    if ((Hash(band, run) % 100) < 38) c = Mix(c, Hex(0x8FB4D9), vk::Clamp01(0.9f - std::abs(inBand)) * 0.22f);
-    c = Mix(c, Hex(0x3A5069), LaneLine(x) * 0.9f);
-    c.a = 1;
-    return c;
+vk::SpritePtr RainGround() {
+    return BackgroundSprite(PaintRows("Rain/Ground", kBgW, kBgH, [](float y, Rgba* out) {
+        Rgba c = Mix(Hex(0x26384C), Hex(0x0C131C), y / kBgH);
+        c.a = 1;
+        for (int x = 0; x < kBgW; ++x) {
+            out[x] = c;
+            // Slanted streaks of rain, in short broken runs.
+            float slant = static_cast<float>(x) + 0.5f + y * 0.25f;
+            int band = static_cast<int>(std::floor(slant / 17));
+            float inBand = slant - static_cast<float>(band) * 17 - 8.5f;
+            if (std::abs(inBand) >= 0.9f) continue;  // between streaks
+            int run = static_cast<int>(std::floor((y + static_cast<float>(Hash(band, 7) % 50)) / 46));
+            if ((Hash(band, run) % 100) < 38) {
+                out[x] = Mix(c, Hex(0x8FB4D9), vk::Clamp01(0.9f - std::abs(inBand)) * 0.22f);
+                out[x].a = 1;
+            }
+        }
+        MixLanes(out, Hex(0x3A5069), 0.9f);
+    }));
 }
 
 // ---------------------------------------------------------------- tiles
@@ -359,13 +405,13 @@ vk::GameObject* Decoration(vk::GameObject& parent, const char* name, vk::SpriteP
 
 void BuildNormalTheme(vk::GameObject& root) {
     auto* theme = root.AddComponent<NormalTheme>();
-    auto ground = Background("Normal/Ground", LightGround(Hex(0xFFFFFF), 0));
+    auto ground = LightGround("Normal/Ground", Hex(0xFFFFFF), 0);
     theme->bg1 = BackgroundSprite(root, "Background1", ground, 0);
     auto* bg2 = BackgroundSprite(root, "Background2", ground, 1);
     bg2->SetAlpha(0);
     theme->bg2 = bg2;
-    theme->star1 = Background("Normal/Star", LightGround(Hex(0xFFE08A), 0.75f));
-    theme->crow1 = Background("Normal/Crown", LightGround(Hex(0xD9C6FF), 0.8f));
+    theme->star1 = LightGround("Normal/Star", Hex(0xFFE08A), 0.75f);
+    theme->crow1 = LightGround("Normal/Crown", Hex(0xD9C6FF), 0.8f);
 
     auto* star = vk::CreateObject("EffectStar", &root);
     star->AddComponent<Scale2DObject>();
@@ -387,7 +433,7 @@ void BuildNormalTheme(vk::GameObject& root) {
 
 void BuildRainTheme(vk::GameObject& root) {
     auto* theme = root.AddComponent<RainTheme>();
-    BackgroundSprite(root, "Background", Background("Rain/Ground", RainGround), 0);
+    BackgroundSprite(root, "Background", RainGround(), 0);
 
     // Heavier rain at the first star.
     auto* pour = vk::CreateObject("EffectStar", &root);

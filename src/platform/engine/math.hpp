@@ -1,6 +1,7 @@
 #pragma once
 // Small value types shared by every layer. Single precision, as the game computes.
 #include <cmath>
+#include <cstdint>
 
 namespace vk {
 
@@ -90,5 +91,13 @@ struct Mat2D {
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// 0..1 to a channel byte, rounded half away from zero exactly as std::lround
+// (the fraction of a float is exact), without a library call per texel; NaN is 0.
+inline std::uint8_t UnitByte(float v) {
+    const float x = Clamp01(v) * 255.f;
+    if (!(x > 0)) return 0;
+    const int i = static_cast<int>(x);
+    return static_cast<std::uint8_t>(i + (x - static_cast<float>(i) >= 0.5f ? 1 : 0));
+}
 
 }  // namespace vk

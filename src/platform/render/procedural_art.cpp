@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -246,15 +247,25 @@ SpritePtr Get(const ShapeDesc& desc) {
     const float k = static_cast<float>(w) / desc.width;
     SDL_Surface* surf = tex->surface();
     const Shape shape(desc, static_cast<float>(w), static_cast<float>(h), k);
+    // Every distance here changes by at most one unit a texel, so from a texel
+    // well outside (or inside) the texels up to |d| - 0.5 along the row are too:
+    // those are filled without asking the shape again. The margin covers float
+    // rounding; edge texels are still computed one by one.
+    constexpr float kMargin = 0.25f;
     for (int row = 0; row < h; ++row) {
         auto* px = static_cast<std::uint8_t*>(surf->pixels) + row * surf->pitch;
+        std::memset(px, 255, static_cast<std::size_t>(w) * 4);
         // Texture rows run top-down; the shape's y runs up.
         const float y = static_cast<float>(h - row) - 0.5f;
-        for (int col = 0; col < w; ++col) {
+        for (int col = 0; col < w;) {
             float d = shape.Distance({static_cast<float>(col) + 0.5f, y});
-            float cov = Clamp01(0.5f - d);
-            px[col * 4 + 0] = px[col * 4 + 1] = px[col * 4 + 2] = 255;
-            px[col * 4 + 3] = static_cast<std::uint8_t>(std::lround(cov * 255.f));
+            px[col * 4 + 3] = UnitByte(0.5f - d);
+            ++col;
+            float free = std::fabs(d) - 0.5f - kMargin;
+            if (free < 1) continue;
+            const int end = std::min(w, col + static_cast<int>(free));
+            const std::uint8_t alpha = d > 0 ? 0 : 255;
+            for (; col < end; ++col) px[col * 4 + 3] = alpha;
         }
     }
     Borders border;

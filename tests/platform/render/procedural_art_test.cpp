@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 #include "platform/render/display.hpp"
 #include "render_test_util.hpp"
 
@@ -125,6 +129,71 @@ TEST_F(ProceduralArtTest, RoundedRectIsNineSlicedAlongItsCorners) {
     auto pill = Art::RoundedRect(100, 20, 50);
     EXPECT_LE(pill->border.top + pill->border.bottom, 20);
     EXPECT_LE(pill->border.left + pill->border.right, 100);
+}
+
+// Each texel is the shape's coverage at its centre, even where the painter
+// skips whole runs of empty or full texels.
+TEST_F(ProceduralArtTest, EveryTexelIsTheCoverageAtItsCentre) {
+    Art::SetResolutionScale(1);  // one texel per reference pixel: Coverage's own units
+    auto with = [](vk::ShapeDesc d, float radius, float thickness, float angle = 0, int points = 5) {
+        d.radius = radius;
+        d.thickness = thickness;
+        d.angle = angle;
+        d.points = points;
+        return d;
+    };
+    const vk::ShapeDesc cases[] = {
+        with(Desc(ShapeKind::RoundedRect, 301, 97), 24, 0),
+        with(Desc(ShapeKind::RoundedRect, 120, 260), 30, 6),  // an outline: hollow middle
+        with(Desc(ShapeKind::RoundedRect, 90, 20), 50, 0),    // a pill
+        Desc(ShapeKind::Circle, 77, 77),
+        with(Desc(ShapeKind::Ring, 180, 180), 0, 9),
+        with(Desc(ShapeKind::Star, 161, 161), 0, 0, 0, 7),
+        Desc(ShapeKind::Crown, 150, 110),
+        Desc(ShapeKind::Diamond, 75, 65),
+        with(Desc(ShapeKind::Arrow, 140, 90), 0, 0, 33),
+        Desc(ShapeKind::Heart, 140, 140),
+        Desc(ShapeKind::Play), Desc(ShapeKind::Pause), Desc(ShapeKind::Close), Desc(ShapeKind::Check),
+        Desc(ShapeKind::Plus), Desc(ShapeKind::Lock),
+        with(Desc(ShapeKind::Chevron, 100, 100), 0, 0, -90),
+        Desc(ShapeKind::Gear, 131, 131),
+    };
+    for (const auto& d : cases) {
+        auto sprite = Art::Get(d);
+        ASSERT_TRUE(sprite);
+        SDL_Surface* surf = sprite->texture->surface();
+        const int w = surf->w, h = surf->h;
+        ASSERT_EQ(w, static_cast<int>(d.width));
+        int wrong = 0, edge = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const float cov = Art::Coverage(d, static_cast<float>(col) + 0.5f, static_cast<float>(h - row) - 0.5f);
+                const auto want = static_cast<int>(std::lround(cov * 255.f));
+                const auto got = rendertest::At(surf, col, row);
+                if (got.a != want || got.r != 255 || got.g != 255 || got.b != 255) ++wrong;
+                if (want > 0 && want < 255) ++edge;
+            }
+        EXPECT_EQ(wrong, 0) << static_cast<int>(d.kind) << " " << d.width << "x" << d.height;
+        EXPECT_GT(edge, 0) << static_cast<int>(d.kind);
+    }
+}
+
+TEST(UnitByte, RoundsAsLroundDoes) {
+    int wrong = 0;
+    for (int k = 0; k <= 255; ++k) {
+        // Around each half step, and across the step itself.
+        const float half = (static_cast<float>(k) + 0.5f) / 255.f;
+        float v = half;
+        for (int i = 0; i < 8; ++i) v = std::nextafter(v, 0.f);
+        for (int i = 0; i < 16; ++i, v = std::nextafter(v, 2.f))
+            if (vk::UnitByte(v) != std::lround(vk::Clamp01(v) * 255.f)) ++wrong;
+        const float at = static_cast<float>(k) / 255.f;
+        if (vk::UnitByte(at) != k) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(vk::UnitByte(-3), 0);
+    EXPECT_EQ(vk::UnitByte(7), 255);
+    EXPECT_EQ(vk::UnitByte(std::nanf("")), 0);
 }
 
 }  // namespace

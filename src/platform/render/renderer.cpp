@@ -706,7 +706,9 @@ void Renderer::DrawRadial(const Quad& q, float startDeg, float sweepDeg) {
         float sx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
         float sy = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
         float s = std::min(sx, sy);
-        return Vec2{hw + dx * s, hh + dy * s};
+        // Kept inside the rect: a corner a rounding off the picture gives a texture coordinate
+        // out of [0, 1], and SDL's software renderer then draws none of the fan.
+        return Vec2{std::clamp(hw + dx * s, 0.f, w), std::clamp(hh + dy * s, 0.f, h)};
     };
     // Between consecutive samples the edge is straight when every corner in range is a sample.
     // The start, at most every corner of three turns, the end: a fixed array, no allocation per ring.

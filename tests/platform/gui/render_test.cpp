@@ -15,6 +15,7 @@
 #include "platform/gui/scroller.hpp"
 #include "platform/gui/text.hpp"
 #include "platform/render/display.hpp"
+#include "platform/render/procedural_art.hpp"
 
 namespace {
 
@@ -240,6 +241,32 @@ TEST_F(GuiRenderTest, FillMethodsShowTheRightPart) {
     }
     img->SetFillAmount(7);
     EXPECT_EQ(img->fillAmount(), 1);
+}
+
+// A countdown ring: a filled ring drawn over a track of the same picture shows its own colour
+// wherever it is filled, whatever the amount.
+TEST_F(GuiRenderTest, ARadialFillOverItsTrackShowsAtEveryAmount) {
+    Solid(Rect("Background", nullptr, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}}), kBackground);
+    auto ring = vk::ProceduralArt::Ring(400, 30);
+    auto* track = Solid(Rect("Track", nullptr, {.size = {400, 400}}), kHeader);
+    track->sprite = ring;
+    auto* fill = Solid(Rect("Fill", nullptr, {.size = {400, 400}}), kFill);
+    fill->sprite = ring;
+    fill->type = vk::Image::Type::Filled;
+    fill->fillMethod = vk::Image::FillMethod::Radial360;
+    fill->fillOrigin = 2;
+    // On the ring's stroke (radius 100 less half the 15-pixel stroke): right, bottom, left, up.
+    struct Probe {
+        int x, y;
+        float from;  // the fill covers this probe once the amount is above this
+    } probes[] = {{362, 480, 0.25f}, {270, 572, 0.5f}, {178, 480, 0.75f}, {200, 411, 0.875f}};
+    for (float amount : {1.0f, 0.99f, 0.9f, 0.88f, 0.8f, 0.6f, 0.3f}) {
+        fill->SetFillAmount(amount);
+        Render();
+        for (auto& p : probes)
+            EXPECT_TRUE(Near(P(p.x, p.y), amount > p.from ? kFill : kHeader, 40))
+                << "amount " << amount << " at " << p.x << "," << p.y << ": " << P(p.x, p.y);
+    }
 }
 
 TEST_F(GuiRenderTest, MaskClipsOnlyWhileEnabledAndGroupsFade) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/engine/log.hpp"
+#include "platform/render/blit.hpp"
 
 namespace vk {
 
@@ -32,18 +33,20 @@ struct KeptHash {
         return static_cast<std::size_t>(h);
     }
 };
-struct Kept {
-    SDL_Texture* texture = nullptr;
-    std::uint64_t lastFrame = 0;
-    std::size_t bytes = 0;
-    bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
-};
 constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen targets
 // Kept copies stay within this; past it, those not drawn in the last frame go.
 constexpr std::size_t kKeptBudget = 48u << 20;
 // Frames a kept copy outlives its last use (a screen left, a size changed).
 constexpr std::uint64_t kKeptFrames = 600;
 }  // namespace
+
+// A picture at its size on screen, in the target's order (ARGB8888).
+struct Renderer::Kept {
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    std::uint64_t lastFrame = 0;
+    bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
+};
 
 // One drawing step of a frame, as recorded by the passes and run at its end.
 struct Renderer::Command {
@@ -94,6 +97,10 @@ struct Renderer::Scratch {
     std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
     std::unordered_map<KeptKey, Kept, KeptHash> kept;
     std::size_t keptBytes = 0;
+    SDL_Surface* stretch = nullptr;  // where pictures are scaled before they are kept; only grows
+    ~Scratch() {
+        if (stretch) SDL_FreeSurface(stretch);
+    }
     FrameRecord frame, last;
     bool lastValid = false;
     SDL_Rect clip{};  // the clip in force as the frame records, when there is one
@@ -160,7 +167,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height) {
     r->sdl_ = sdl;
     r->target_ = target;
     r->software_ = true;
-    r->copyFormat_ = kTargetFormat;
+    r->direct_ = true;
     r->scratch_ = std::make_unique<Scratch>();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     return r;
@@ -180,12 +187,13 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
     r->sdl_ = sdl;
     SDL_RendererInfo info;
     r->software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    r->copyFormat_ = SDL_PIXELFORMAT_RGBA32;
     // A window surface in ARGB order (the usual desktop one) takes ARGB copies with no conversion.
     if (r->software_) {
         Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
-        if (windowFormat == SDL_PIXELFORMAT_ARGB8888 || windowFormat == SDL_PIXELFORMAT_RGB888)
-            r->copyFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        if (windowFormat == SDL_PIXELFORMAT_ARGB8888 || windowFormat == SDL_PIXELFORMAT_RGB888) {
+            r->direct_ = true;
+            r->window_ = window;
+        }
     }
     r->scratch_ = std::make_unique<Scratch>();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -311,6 +319,15 @@ void Renderer::Invalidate() {
     invalid_ = true;
 }
 
+namespace {
+KeptKey KeyOf(std::uint64_t texture, std::uint32_t version, const SDL_Rect& texels, int w, int h, std::uint8_t flip) {
+    return KeptKey{texture, version, texels.x, texels.y, texels.w, texels.h, w, h, flip};
+}
+blit::Tint TintOf(SDL_Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+}  // namespace
+
 bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h) {
     if (clip && (clip->x > 0 || clip->y > 0 || clip->x + clip->w < w || clip->y + clip->h < h)) return false;
     if (c.dst.x > 0 || c.dst.y > 0 || c.dst.x + c.dst.w < static_cast<float>(w) ||
@@ -320,10 +337,19 @@ bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h
     if (c.kind != Command::Kind::Copy) return false;
     if (!c.kept) return c.blend == SDL_BLENDMODE_NONE;
     if (c.color.a != 255) return false;
-    const KeptKey key{c.texture, c.version, c.rect.x, c.rect.y, c.rect.w, c.rect.h,
-                      static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip};
-    auto it = scratch_->kept.find(key);
+    auto it = scratch_->kept.find(
+        KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
     return it != scratch_->kept.end() && it->second.opaque;
+}
+
+bool Renderer::TargetPixels(blit::Surface& out) {
+    if (!direct_) return false;
+    SDL_Surface* s = target_ ? target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 ||
+        (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    out = {static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h};
+    return true;
 }
 
 void Renderer::Run(const FrameRecord& f) {
@@ -349,28 +375,63 @@ void Renderer::Run(const FrameRecord& f) {
             }
         }
     }
+    // Copies this frame draws are marked first, so a new copy made in it may reuse only what it leaves out.
+    for (std::size_t i = start; i < f.commands.size(); ++i) {
+        const Command& c = f.commands[i];
+        if (c.kind != Command::Kind::Copy || !c.kept) continue;
+        auto it = scratch_->kept.find(
+            KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
+        if (it != scratch_->kept.end()) it->second.lastFrame = frame_;
+    }
+    blit::Surface pixels;
+    const bool own = keepScaledCopies && TargetPixels(pixels);
+    const blit::Box whole{0, 0, f.width, f.height};
+    auto toBox = [](const SDL_Rect& r) { return blit::Box{r.x, r.y, r.w, r.h}; };
+    blit::Box clip = startClip >= 0 ? toBox(f.commands[static_cast<std::size_t>(startClip)].rect) : whole;
+    // Our own loops write the pixels only once SDL has drawn what it was given before.
+    auto mine = [&] {
+        if (sdlBusy_) SDL_RenderFlush(sdl_);
+        sdlBusy_ = false;
+    };
     SDL_RenderSetClipRect(sdl_, startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr);
     if (!covered) {
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
-        SDL_RenderClear(sdl_);
+        if (own) {
+            mine();
+            blit::Fill(pixels, whole, whole, TintOf(f.clear), false);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
+            SDL_RenderClear(sdl_);
+            sdlBusy_ = true;
+        }
     }
     for (std::size_t i = start; i < f.commands.size(); ++i) {
         const Command& c = f.commands[i];
         switch (c.kind) {
             case Command::Kind::Clip:
                 SDL_RenderSetClipRect(sdl_, &c.rect);
+                clip = toBox(c.rect);
                 break;
             case Command::Kind::NoClip:
                 SDL_RenderSetClipRect(sdl_, nullptr);
+                clip = whole;
                 break;
             case Command::Kind::Fill:
+                if (own) {
+                    mine();
+                    blit::Fill(pixels,
+                               {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                                static_cast<int>(c.dst.h)},
+                               clip, TintOf(c.color), c.blend != SDL_BLENDMODE_NONE);
+                    break;
+                }
                 SDL_SetRenderDrawBlendMode(sdl_, static_cast<SDL_BlendMode>(c.blend));
                 SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
                 SDL_RenderFillRectF(sdl_, &c.dst);
+                sdlBusy_ = true;
                 break;
             case Command::Kind::Copy:
-                RunCopy(c);
+                RunCopy(c, own ? &pixels : nullptr, clip);
                 break;
             case Command::Kind::Geometry: {
                 std::shared_ptr<const Texture> picture = c.picture.lock();
@@ -380,30 +441,29 @@ void Renderer::Run(const FrameRecord& f) {
                 if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
                 SDL_RenderGeometry(sdl_, tex, f.vertices.data() + c.vertex, c.vertices, f.indices.data() + c.index,
                                    c.indices);
+                sdlBusy_ = true;
                 break;
             }
         }
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
+    if (sdlBusy_) SDL_RenderFlush(sdl_);
+    sdlBusy_ = false;
 }
 
-void Renderer::RunCopy(const Command& c) {
+void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip) {
     std::shared_ptr<const Texture> picture = c.picture.lock();
     if (!picture) return;  // died since it was drawn: nothing to show
-    if (c.kept) {
-        bool opaque = false;
-        SDL_Texture* kept = KeptCopy(*picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
-                                     (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0, opaque);
+    if (c.kept && into) {
+        const Kept* kept = KeptCopy(*picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
+                                    (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0);
         if (kept) {
             // A slice may cover fully where its picture does not (a tile's middle).
-            SDL_BlendMode blend = static_cast<SDL_BlendMode>(c.blend);
-            if (opaque && c.color.a == 255) blend = SDL_BLENDMODE_NONE;
-            SDL_SetTextureColorMod(kept, c.color.r, c.color.g, c.color.b);
-            SDL_SetTextureAlphaMod(kept, c.color.a);
-            SDL_SetTextureBlendMode(kept, blend);
-            const SDL_Rect box{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
-                               static_cast<int>(c.dst.h)};
-            SDL_RenderCopy(sdl_, kept, nullptr, &box);
+            const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
+            if (sdlBusy_) SDL_RenderFlush(sdl_);
+            sdlBusy_ = false;
+            blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(), kept->w,
+                       kept->w, kept->h, clip, TintOf(c.color), blend);
             return;
         }
     }
@@ -416,6 +476,7 @@ void Renderer::RunCopy(const Command& c) {
         SDL_RenderCopyF(sdl_, tex, &c.rect, &c.dst);
     else
         SDL_RenderCopyExF(sdl_, tex, &c.rect, &c.dst, 0, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+    sdlBusy_ = true;
 }
 
 std::size_t Renderer::keptCopies() const {
@@ -429,8 +490,7 @@ void Renderer::DropKeptCopies(bool all) {
     for (auto it = kept.begin(); it != kept.end();) {
         const std::uint64_t idle = frame_ - it->second.lastFrame;
         if (all || (over && idle > 0) || idle > kKeptFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            scratch_->keptBytes -= it->second.bytes;
+            scratch_->keptBytes -= it->second.pixels.capacity() * sizeof(std::uint32_t);
             it = kept.erase(it);
         } else {
             ++it;
@@ -438,67 +498,74 @@ void Renderer::DropKeptCopies(bool all) {
     }
 }
 
-SDL_Texture* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
-                                bool& opaque) {
+const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX,
+                                         bool flipY) {
     auto& kept = scratch_->kept;
-    const KeptKey key{t.id(), t.version(), texels.x, texels.y, texels.w, texels.h, w, h,
-                      static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0))};
+    const KeptKey key = KeyOf(t.id(), t.version(), texels, w, h,
+                              static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0)));
     if (auto it = kept.find(key); it != kept.end()) {
         it->second.lastFrame = frame_;
-        opaque = it->second.opaque;
-        return it->second.texture;
+        return &it->second;
     }
     SDL_Surface* src = t.surface();
-    if (!src || texels.x < 0 || texels.y < 0 || texels.x + texels.w > src->w || texels.y + texels.h > src->h)
+    if (!src || w <= 0 || h <= 0 || texels.x < 0 || texels.y < 0 || texels.x + texels.w > src->w ||
+        texels.y + texels.h > src->h)
         return nullptr;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
-    int rc = 0;
-    SDL_Rect from = texels;
-    if (texels.w == w && texels.h == h) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch,
-                        static_cast<const std::uint8_t*>(src->pixels) + (texels.y + y) * src->pitch + texels.x * 4,
-                        static_cast<std::size_t>(w) * 4);
-    } else {
+    // RGBA32 rows to read the copy from: the picture itself at 1:1, else scaled into the kept scratch surface.
+    const std::uint8_t* rows = static_cast<const std::uint8_t*>(src->pixels) + texels.y * src->pitch + texels.x * 4;
+    int pitch = src->pitch;
+    if (texels.w != w || texels.h != h) {
+        SDL_Surface*& stretch = scratch_->stretch;
+        if (!stretch || stretch->w < w || stretch->h < h) {
+            SDL_Surface* bigger = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, stretch ? stretch->w : 0),
+                                                                 std::max(h, stretch ? stretch->h : 0), 32,
+                                                                 SDL_PIXELFORMAT_RGBA32);
+            if (!bigger) return nullptr;
+            if (stretch) SDL_FreeSurface(stretch);
+            stretch = bigger;
+        }
+        SDL_Rect from = texels, to{0, 0, w, h};
         // The same filter SDL scales with as it draws, so the picture matches.
-        rc = t.smooth ? SDL_SoftStretchLinear(src, &from, out, nullptr) : SDL_SoftStretch(src, &from, out, nullptr);
+        const int rc = t.smooth ? SDL_SoftStretchLinear(src, &from, stretch, &to)
+                                : SDL_SoftStretch(src, &from, stretch, &to);
+        if (rc != 0) return nullptr;
+        rows = static_cast<const std::uint8_t*>(stretch->pixels);
+        pitch = stretch->pitch;
     }
-    if (rc == 0 && (flipX || flipY)) {
-        auto* px = static_cast<std::uint8_t*>(out->pixels);
-        if (flipX)
-            for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(px + y * out->pitch);
-                std::reverse(row, row + w);
-            }
-        if (flipY)
-            for (int y = 0; y < h / 2; ++y)
-                std::swap_ranges(px + y * out->pitch, px + y * out->pitch + w * 4, px + (h - 1 - y) * out->pitch);
+    // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
+    // gone from the board) lends its storage, so a picture changing size allocates nothing.
+    auto spare = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->first.texture == key.texture && it->second.lastFrame < frame_) {
+            spare = it;
+            break;
+        }
+    decltype(scratch_->kept)::node_type node;
+    if (spare != kept.end()) {
+        node = kept.extract(spare);
+        scratch_->keptBytes -= node.mapped().pixels.capacity() * sizeof(std::uint32_t);
+        node.key() = key;
     }
-    opaque = true;
-    for (int y = 0; y < h && opaque; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(out->pixels) + y * out->pitch;
-        for (int x = 0; x < w; ++x)
-            if (row[x * 4 + 3] != 255) {
-                opaque = false;
-                break;
-            }
+    Kept fresh;
+    Kept& k = node ? node.mapped() : fresh;
+    k.w = w;
+    k.h = h;
+    k.lastFrame = frame_;
+    k.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::uint32_t alphas = 255;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = rows + (flipY ? h - 1 - y : y) * pitch;
+        std::uint32_t* out = k.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = in + (flipX ? w - 1 - x : x) * 4;
+            out[x] = blit::Pack(p[0], p[1], p[2], p[3]);
+            alphas &= p[3];
+        }
     }
-    // Kept in the target's own channel order, so drawing it converts nothing.
-    if (rc == 0 && copyFormat_ != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(out, copyFormat_, 0);
-        SDL_FreeSurface(out);
-        out = converted;
-        if (!out) return nullptr;
-    }
-    SDL_Texture* tex = rc == 0 ? SDL_CreateTexture(sdl_, copyFormat_, SDL_TEXTUREACCESS_STATIC, w, h) : nullptr;
-    if (tex) SDL_UpdateTexture(tex, nullptr, out->pixels, out->pitch);
-    SDL_FreeSurface(out);
-    if (!tex) return nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    kept.emplace(key, Kept{tex, frame_, bytes, opaque});
-    scratch_->keptBytes += bytes;
-    return tex;
+    k.opaque = alphas == 255;
+    scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
+    if (node) return &kept.insert(std::move(node)).position->second;
+    return &kept.emplace(key, std::move(fresh)).first->second;
 }
 
 void Renderer::RenderFrame() {
@@ -592,9 +659,7 @@ bool Renderer::CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bo
     cmd.picture = q.texture->weak_from_this();
     const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                        static_cast<int>(y1 - y0)};
-    const bool scaled = box.w != src.w || box.h != src.h;
-    const bool converted = copyFormat_ != SDL_PIXELFORMAT_RGBA32;
-    if (software_ && keepScaledCopies && (scaled || converted || flip != SDL_FLIP_NONE)) {
+    if (direct_ && keepScaledCopies) {
         // Nothing on screen: no copy to make. Copies far larger than the screen are left to SDL.
         SDL_Rect clip{0, 0, width(), height()}, seen;
         if (!clips_.empty()) clip = scratch_->clip;

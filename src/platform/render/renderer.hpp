@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/engine/math.hpp"
+#include "platform/render/blit.hpp"
 #include "platform/render/texture.hpp"
 
 struct SDL_Window;
@@ -124,10 +125,12 @@ class Renderer {
     // Draw calls in the last frame (for benchmarks).
     int drawCalls() const { return drawCalls_; }
 
-    // Software rendering: a picture drawn scaled or mirrored is drawn from a
-    // copy made once at its size on screen, so each frame is a plain 1:1
-    // blit; copies not drawn for a while are dropped (a new window size makes
-    // new ones). Opaque pictures and fills go without blending. Off: every
+    // Software rendering: a picture is drawn from a copy made once at its
+    // size on screen, in the target's pixel order, so each frame is a plain
+    // 1:1 copy, which, like fills, our own loops (blit.hpp) write into the
+    // target; copies not drawn for a while are dropped (a new window size
+    // makes new ones), and one whose picture is drawn at a new size lends it
+    // its storage. Opaque pictures and fills go without blending. Off: every
     // copy is blended and scaled by SDL as it is drawn (the same picture, far
     // slower; kept for comparison).
     bool keepScaledCopies = true;
@@ -148,15 +151,17 @@ class Renderer {
     // A copy of texels to the screen box between the picture's top-left and
     // bottom-right corners; false when the transform turns or the texels are fractional.
     bool CopyAxisAligned(const Quad& q, Rect texels, Vec2 topLeft, Vec2 bottomRight);
-    // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
     struct Command;
     struct FrameRecord;
+    struct Kept;
     void Run(const FrameRecord& f);
-    void RunCopy(const Command& c);
+    // into: the target's own pixels, when the renderer draws there itself.
+    void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip);
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
-    // opaque: whether every pixel of the copy covers.
-    SDL_Texture* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
-                          bool& opaque);
+    // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
+    const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY);
+    // The target's pixels, when fills and 1:1 copies are drawn there by our own loops.
+    bool TargetPixels(blit::Surface& out);
     void DropKeptCopies(bool all);
     void Submit(const Texture* t);
     struct Pass {
@@ -176,10 +181,12 @@ class Renderer {
     bool clippedOut_ = false;
     std::size_t pruneAt_ = 64;
     bool software_ = false;
+    bool direct_ = false;  // a software target in ARGB order: our own loops may draw into it
+    bool sdlBusy_ = false;  // SDL drew since the pixels were last touched directly
+    SDL_Window* window_ = nullptr;
     bool redrawn_ = false;
     bool invalid_ = false;
     long framesRedrawn_ = 0;
-    std::uint32_t copyFormat_ = 0;  // the pixel format of kept copies
     std::uint64_t frame_ = 0;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;

@@ -311,11 +311,11 @@ TEST_F(RendererTest, KeptScaledCopiesDrawWhatSdlScalingDraws) {
         bool flipX, flipY;
         vk::Color color;
         bool clip;
-        int tolerance;  // SDL's blitters for each path round a little differently
+        int tolerance;  // SDL's blitters round down at each step; ours round to nearest
     } cases[] = {
         {"enlarged, see-through rows", clear.get(), {5, 7, 61, 43}, false, false, vk::Color::White(), false, 2},
         {"shrunk", clear.get(), {20, 20, 5, 6}, false, false, vk::Color::White(), false, 2},
-        {"mirrored both ways", clear.get(), {10, 10, 70, 50}, true, true, vk::Color::White(), false, 2},
+        {"mirrored both ways", clear.get(), {10, 10, 70, 50}, true, true, vk::Color::White(), false, 3},
         {"opaque, tinted", solid.get(), {0, 0, 100, 100}, false, false, {1, 0.5f, 0.25f, 1}, false, 2},
         {"opaque, faded", solid.get(), {3, 3, 90, 40}, false, false, {1, 1, 1, 0.5f}, false, 2},
         {"nearest, mirrored", nearest.get(), {8, 8, 48, 80}, true, false, vk::Color::White(), false, 2},
@@ -369,6 +369,7 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
     tex->MarkDirty();
     Render(draw);
     EXPECT_EQ(P(50, 50), (Px{255, 255, 255, 255}));
+    EXPECT_EQ(r->keptCopies(), 1u);  // the old pixels' copy, no longer drawn, made way for it
     // Off screen: nothing to copy.
     vk::TexturePtr other = Gradient(false);
     Render([&](vk::Renderer& g) {
@@ -377,7 +378,7 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
         q.rect = {150, 0, 40, 40};
         g.Draw(q);
     });
-    EXPECT_EQ(r->keptCopies(), 2u);
+    EXPECT_EQ(r->keptCopies(), 1u);
     // Copies not drawn for ten seconds' worth of drawn frames are dropped (a frame left as it was
     // ages nothing, so these differ).
     for (int i = 0; i < 700; ++i)

@@ -1,0 +1,42 @@
+#pragma once
+// Pixel loops for the software target, which the renderer draws into itself
+// for the common steps (fills and 1:1 copies): 32-bit pixels packed as
+// 0xAARRGGBB (ARGB8888; an XRGB window surface takes them as they are).
+//
+// A blended pixel is  out = (src x a + dst x (255 - a)) / 255  per colour
+// channel, rounded, with src and a first multiplied by the tint; the alpha
+// channel comes out as a + dst.a x (255 - a) / 255. Unblended, the tinted
+// source replaces what is there.
+#include <cstdint>
+
+namespace vk::blit {
+
+// Pixels in memory; pitch is in pixels.
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0, height = 0;
+};
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A multiplier for each channel, 255 = unchanged.
+struct Tint {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool white() const { return (r & g & b & a) == 255; }
+};
+
+constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t{a} << 24 | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | std::uint32_t{b};
+}
+
+// Fills box, cut to clip and to the surface, with colour c (its own alpha blends it when blend is set).
+void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend);
+
+// Draws a w x h picture (pitch in pixels) 1:1 with its top-left at (x, y), cut to clip and to the surface.
+void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
+          Tint tint, bool blend);
+
+}  // namespace vk::blit

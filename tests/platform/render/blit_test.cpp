@@ -1,0 +1,151 @@
+#include "platform/render/blit.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using vk::blit::Box;
+using vk::blit::Pack;
+using vk::blit::Tint;
+
+int Ch(std::uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 255);
+}
+
+// The blend in exact arithmetic, for one channel (shift) of one pixel.
+double Expected(std::uint32_t s, std::uint32_t d, Tint t, bool blend, int shift) {
+    const double mods[4] = {t.b / 255.0, t.g / 255.0, t.r / 255.0, t.a / 255.0};
+    const double a = Ch(s, 24) * mods[3] / 255.0;
+    const double src = shift == 24 ? 255.0 : Ch(s, shift) * mods[shift / 8];
+    if (!blend) return Ch(s, shift) * mods[shift / 8];
+    return src * a + Ch(d, shift) * (1 - a);
+}
+
+// Pixels of every kind: clear, solid, and see-through at many levels, varied colours.
+std::vector<std::uint32_t> Mixed(int n, int seed) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(n));
+    std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed);
+    for (auto& p : px) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const std::uint32_t kind = x % 5;
+        const auto a = static_cast<std::uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : (x >> 8) & 255);
+        p = Pack(static_cast<std::uint8_t>(x >> 16), static_cast<std::uint8_t>(x >> 24), static_cast<std::uint8_t>(x),
+                 a);
+    }
+    return px;
+}
+
+TEST(Blit, CopiesMatchExactBlending) {
+    struct Case {
+        const char* what;
+        Tint tint;
+        bool blend;
+        double tolerance;  // rounded once; a tint rounds once more before the blend
+    } cases[] = {
+        {"blended", {}, true, 0.5},
+        {"blended, tinted and faded", {200, 90, 255, 128}, true, 1.0},
+        {"blended, faded only", {255, 255, 255, 30}, true, 1.0},
+        {"replaced", {}, false, 0},
+        {"replaced, tinted", {128, 255, 7, 255}, false, 0.5},
+    };
+    for (const auto& c : cases)
+        // Widths around the four-pixel steps, so the odd pixels at a row's end are covered too.
+        for (int w = 1; w <= 11; ++w) {
+            const int h = 23;
+            auto src = Mixed(w * h, w);
+            auto dst = Mixed(w * h, 100 + w);
+            const auto before = dst;
+            vk::blit::Copy({dst.data(), w, w, h}, 0, 0, src.data(), w, w, h, {0, 0, w, h}, c.tint, c.blend);
+            double worst = 0;
+            for (std::size_t i = 0; i < dst.size(); ++i)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::fabs(Ch(dst[i], shift) - Expected(src[i], before[i], c.tint,
+                                                                                   c.blend, shift)));
+            EXPECT_LE(worst, c.tolerance) << c.what << ", width " << w;
+        }
+}
+
+TEST(Blit, FillsMatchExactBlendingAndKeepToTheirBox) {
+    for (std::uint8_t alpha : {0, 1, 77, 128, 254, 255})
+        for (bool blend : {true, false}) {
+            const int w = 13, h = 9;
+            auto dst = Mixed(w * h, alpha);
+            const auto before = dst;
+            const Tint c{250, 40, 130, alpha};
+            // The box reaches past the surface's left edge; the clip cuts its right and bottom.
+            vk::blit::Fill({dst.data(), w, w, h}, {-3, 2, 12, 10}, {0, 0, 7, 6}, c, blend);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * w + x);
+                    const bool inside = x < 7 && y >= 2 && y < 6;
+                    if (!inside) {
+                        ASSERT_EQ(dst[i], before[i]) << x << "," << y;
+                        continue;
+                    }
+                    for (int shift : {0, 8, 16, 24}) {
+                        double want = Expected(Pack(c.r, c.g, c.b, c.a), before[i], {}, blend, shift);
+                        ASSERT_LE(std::fabs(Ch(dst[i], shift) - want), 0.5)
+                            << "alpha " << int{alpha} << (blend ? " blended" : " replaced") << " at " << x << "," << y;
+                    }
+                }
+        }
+}
+
+// A picture partly off the surface and partly outside the clip: each pixel lands where it belongs.
+TEST(Blit, ClippedCopyKeepsEachPixelInPlace) {
+    const int sw = 6, sh = 5, w = 8, h = 7;
+    std::vector<std::uint32_t> src(sw * sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            src[static_cast<std::size_t>(y * sw + x)] =
+                Pack(static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 50), 9, 255);
+    struct Case {
+        int x, y;
+        Box clip;
+    } cases[] = {{-2, -1, {0, 0, w, h}}, {4, 3, {0, 0, w, h}}, {1, 1, {2, 2, 3, 2}}, {9, 0, {0, 0, w, h}}};
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> dst(w * h, Pack(1, 2, 3, 255));
+        vk::blit::Copy({dst.data(), w, w, h}, c.x, c.y, src.data(), sw, sw, sh, c.clip, {}, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int u = x - c.x, v = y - c.y;
+                const bool shown = u >= 0 && v >= 0 && u < sw && v < sh && x >= c.clip.x && y >= c.clip.y &&
+                                   x < c.clip.x + c.clip.w && y < c.clip.y + c.clip.h;
+                const std::uint32_t want = shown ? src[static_cast<std::size_t>(v * sw + u)] : Pack(1, 2, 3, 255);
+                ASSERT_EQ(dst[static_cast<std::size_t>(y * w + x)], want)
+                    << "at " << c.x << "," << c.y << ": pixel " << x << "," << y;
+            }
+    }
+}
+
+// What SDL's own blitter makes of the same blend, channel order included.
+TEST(Blit, AgreesWithSdlsBlendingOnArgbSurfaces) {
+    const int w = 37, h = 16;
+    auto src = Mixed(w * h, 5), dst = Mixed(w * h, 6);
+    for (auto& p : dst) p |= 0xFF000000u;  // an opaque target, as a screen is
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    auto theirs = dst;
+    SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(theirs.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(s && d);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(s, 255, 180, 60);
+    SDL_SetSurfaceAlphaMod(s, 200);
+    ASSERT_EQ(SDL_BlitSurface(s, nullptr, d, nullptr), 0);
+    vk::blit::Copy({dst.data(), w, w, h}, 0, 0, src.data(), w, w, h, {0, 0, w, h}, {255, 180, 60, 200}, true);
+    int worst = 0;
+    for (std::size_t i = 0; i < dst.size(); ++i)
+        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(Ch(dst[i], shift) - Ch(theirs[i], shift)));
+    EXPECT_LE(worst, 3);  // SDL rounds down after the tint and again after the blend
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(d);
+}
+
+}  // namespace

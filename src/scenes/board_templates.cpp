@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,33 +40,40 @@ Rgba Hex(unsigned rgb, float a = 1) {
     return {c.r, c.g, c.b, c.a};
 }
 
+enum class Halves { Own, Mirrored };
+
 // A w x h picture painted a row at a time: row(y, out) fills out[0..w) for
 // the row whose pixel centres are at y (y down from the top row; pixel x's
-// centre at x + 0.5). Painted once per process, kept in the texture cache.
+// centre at x + 0.5); with Halves::Mirrored only the left half is filled and
+// the right half is its mirror image. Painted once per process, kept in the
+// texture cache.
 template <class RowPainter>
-vk::TexturePtr PaintRows(const std::string& key, int w, int h, RowPainter&& row) {
+vk::TexturePtr PaintRows(const std::string& key, int w, int h, Halves halves, RowPainter&& row) {
     if (auto tex = vk::TextureCache::Get(key)) return tex;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     std::vector<Rgba> line(static_cast<std::size_t>(w));
+    const int own = halves == Halves::Mirrored ? (w + 1) / 2 : w;
     for (int y = 0; y < h; ++y) {
         row(static_cast<float>(y) + 0.5f, line.data());
         auto* p = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
-        for (const Rgba& c : line) {
-            p[0] = vk::UnitByte(c.r);
-            p[1] = vk::UnitByte(c.g);
-            p[2] = vk::UnitByte(c.b);
-            p[3] = vk::UnitByte(c.a);
-            p += 4;
+        for (int x = 0; x < own; ++x) {
+            const Rgba& c = line[static_cast<std::size_t>(x)];
+            p[x * 4 + 0] = vk::UnitByte(c.r);
+            p[x * 4 + 1] = vk::UnitByte(c.g);
+            p[x * 4 + 2] = vk::UnitByte(c.b);
+            p[x * 4 + 3] = vk::UnitByte(c.a);
         }
+        for (int x = own; x < w; ++x) std::memcpy(p + x * 4, p + (w - 1 - x) * 4, 4);
     }
     return vk::TextureCache::Put(key, vk::Texture::FromRGBA(w, h, px.data()));
 }
 
 // The same, pixel by pixel: paint(x, y) at each pixel centre.
 template <class Painter>
-vk::TexturePtr Paint(const std::string& key, int w, int h, Painter&& paint) {
-    return PaintRows(key, w, h, [&](float y, Rgba* out) {
-        for (int x = 0; x < w; ++x) out[x] = paint(static_cast<float>(x) + 0.5f, y);
+vk::TexturePtr Paint(const std::string& key, int w, int h, Halves halves, Painter&& paint) {
+    const int own = halves == Halves::Mirrored ? (w + 1) / 2 : w;
+    return PaintRows(key, w, h, halves, [&](float y, Rgba* out) {
+        for (int x = 0; x < own; ++x) out[x] = paint(static_cast<float>(x) + 0.5f, y);
     });
 }
 
@@ -78,10 +86,11 @@ float RoundedBoxDistance(float x, float y, float w, float h, float margin, float
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - radius;
 }
 
-// A rounded tile body: a vertical gradient with a lighter rim, transparent margin.
+// A rounded tile body: a vertical gradient with a lighter rim, transparent
+// margin. Its distance is the same at x and w - x, so one half is painted.
 vk::TexturePtr TileBody(const std::string& key, Rgba top, Rgba bottom, Rgba rim) {
     constexpr int W = 64, H = 128;
-    return Paint(key, W, H, [=](float x, float y) {
+    return Paint(key, W, H, Halves::Mirrored, [=](float x, float y) {
         float d = RoundedBoxDistance(x, y, W, H, 3, 12);
         float cover = vk::Clamp01(0.5f - d);
         Rgba c = Mix(top, bottom, y / H);
@@ -94,7 +103,7 @@ vk::TexturePtr TileBody(const std::string& key, Rgba top, Rgba bottom, Rgba rim)
 // A narrow rounded strip.
 vk::TexturePtr Strip(const std::string& key, Rgba color) {
     constexpr int W = 16, H = 64;
-    return Paint(key, W, H, [=](float x, float y) {
+    return Paint(key, W, H, Halves::Mirrored, [=](float x, float y) {
         float d = RoundedBoxDistance(x, y, W, H, 1, 7);
         Rgba c = color;
         c.a *= vk::Clamp01(0.5f - d);
@@ -132,9 +141,9 @@ const LaneColumns& Lanes() {
     return lanes;
 }
 
-void MixLanes(Rgba* out, Rgba lane, float strength) {
+void MixLanes(Rgba* out, Rgba lane, float strength, int columns = kBgW) {
     const LaneColumns& lanes = Lanes();
-    for (int x = 0; x < kBgW; ++x)
+    for (int x = 0; x < columns; ++x)
         if (lanes.weight[x] > 0) out[x] = Mix(out[x], lane, lanes.weight[x] * strength);
 }
 
@@ -147,7 +156,7 @@ vk::SpritePtr BackgroundSprite(vk::TexturePtr tex) {
 // each row's left half is worked out and mirrored.
 vk::SpritePtr LightGround(const std::string& key, Rgba glow, float glowStrength) {
     static_assert(kBgW % 2 == 0);
-    return BackgroundSprite(PaintRows(key, kBgW, kBgH, [=](float y, Rgba* out) {
+    return BackgroundSprite(PaintRows(key, kBgW, kBgH, Halves::Mirrored, [=](float y, Rgba* out) {
         Rgba c = Mix(Hex(0xFBF8F2), Hex(0xEAE3D5), y / kBgH);
         c.a = 1;
         const float dy = (y - kBgH * 0.22f) / kBgH;
@@ -159,8 +168,7 @@ vk::SpritePtr LightGround(const std::string& key, Rgba glow, float glowStrength)
                 out[x].a = 1;
             }
         }
-        MixLanes(out, Hex(0xCFC4B1), 0.8f);
-        for (int x = 0; x < kBgW / 2; ++x) out[kBgW - 1 - x] = out[x];
+        MixLanes(out, Hex(0xCFC4B1), 0.8f, kBgW / 2);
     }));
 }
 
@@ -171,7 +179,7 @@ unsigned Hash(int a, int b) {
 }
 
 vk::SpritePtr RainGround() {
-    return BackgroundSprite(PaintRows("Rain/Ground", kBgW, kBgH, [](float y, Rgba* out) {
+    return BackgroundSprite(PaintRows("Rain/Ground", kBgW, kBgH, Halves::Own, [](float y, Rgba* out) {
         Rgba c = Mix(Hex(0x26384C), Hex(0x0C131C), y / kBgH);
         c.a = 1;
         for (int x = 0; x < kBgW; ++x) {

@@ -45,20 +45,17 @@ vk::SpritePtr Painted(const vk::ShapeDesc& desc, vk::Color color, const std::str
     std::string cacheKey = "HUD/" + key + "/" + std::to_string(w) + "x" + std::to_string(h);
     vk::TexturePtr tex = vk::TextureCache::Get(cacheKey);
     if (!tex) {
-        std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                // Rows run top down; coverage is asked bottom up in reference pixels.
-                float cover = vk::ProceduralArt::Coverage(desc, (static_cast<float>(x) + 0.5f) / scale,
-                                                          (static_cast<float>(h - y) - 0.5f) / scale);
-                auto* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                               static_cast<std::size_t>(x)) *
-                              4];
-                p[0] = static_cast<std::uint8_t>(std::lround(color.r * 255));
-                p[1] = static_cast<std::uint8_t>(std::lround(color.g * 255));
-                p[2] = static_cast<std::uint8_t>(std::lround(color.b * 255));
-                p[3] = static_cast<std::uint8_t>(std::lround(vk::Clamp01(cover * color.a) * 255));
-            }
+        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        std::vector<float> cover(n);
+        vk::ProceduralArt::CoverageGrid(desc, w, h, scale, cover.data());
+        std::vector<std::uint8_t> px(n * 4);
+        const std::uint8_t r = vk::UnitByte(color.r), g = vk::UnitByte(color.g), b = vk::UnitByte(color.b);
+        for (std::size_t i = 0; i < n; ++i) {
+            px[i * 4 + 0] = r;
+            px[i * 4 + 1] = g;
+            px[i * 4 + 2] = b;
+            px[i * 4 + 3] = vk::UnitByte(cover[i] * color.a);
+        }
         tex = vk::TextureCache::Put(cacheKey, vk::Texture::FromRGBA(w, h, px.data()));
     }
     return vk::MakeSprite(tex);

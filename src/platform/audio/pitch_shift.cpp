@@ -22,6 +22,14 @@ PitchShift::PitchShift() : st_(std::make_unique<soundtouch::SoundTouch>()) {
     st_->setSetting(SETTING_SEQUENCE_MS, 40);
     st_->setSetting(SETTING_SEEKWINDOW_MS, 15);
     st_->setSetting(SETTING_OVERLAP_MS, 8);
+    warm_ = std::thread([this] { Warm(); });
+}
+
+PitchShift::~PitchShift() {
+    if (warm_.joinable()) warm_.join();
+}
+
+void PitchShift::Warm() {
     // Run both extremes once so every internal buffer reaches its final size.
     std::vector<float> block(kMixBlock * 2, 0.0f);
     for (float p : {kMinPitch, kMaxPitch}) {
@@ -34,12 +42,22 @@ PitchShift::PitchShift() : st_(std::make_unique<soundtouch::SoundTouch>()) {
     }
     st_->setPitch(1.0f);
     st_->clear();
+    warmed_.store(true, std::memory_order_release);
+    warmed_.notify_all();
 }
 
-PitchShift::~PitchShift() = default;
+void PitchShift::AwaitWarm() {
+    if (ready_) return;
+    warmed_.wait(false, std::memory_order_acquire);
+    ready_ = true;
+}
 
 void PitchShift::Reset() {
-    st_->clear();
+    // Before the warm-up ends the stretcher is its own (and left cleared by it).
+    if (ready_ || warmed()) {
+        ready_ = true;
+        st_->clear();
+    }
     pitch_ = 1;
     engaged_ = false;
     primed_ = false;
@@ -48,6 +66,7 @@ void PitchShift::Reset() {
 void PitchShift::SetPitch(float pitch) {
     pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     if (pitch == pitch_) return;
+    AwaitWarm();
     pitch_ = pitch;
     bool engage = pitch != 1.0f;
     if (engage != engaged_) {

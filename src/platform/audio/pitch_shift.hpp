@@ -1,6 +1,8 @@
 #pragma once
 // Pitch correction for a mixer group: changes pitch, keeps tempo (SoundTouch).
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace soundtouch {
 class SoundTouch;
@@ -10,8 +12,9 @@ namespace vk {
 
 class PitchShift {
 public:
-    // Main thread: allocates and warms up every buffer, so the audio thread
-    // never allocates.
+    // Main thread: allocates, and warms up every buffer on a thread of its
+    // own, so the audio thread never allocates and the caller does not wait
+    // (the audio thread waits for it only if it needs the stretcher sooner).
     PitchShift();
     ~PitchShift();
     PitchShift(const PitchShift&) = delete;
@@ -28,8 +31,18 @@ public:
     static constexpr float kMinPitch = 0.5f;
     static constexpr float kMaxPitch = 2.0f;
 
+    // Any thread: the warm-up is over.
+    bool warmed() const { return warmed_.load(std::memory_order_acquire); }
+
 private:
+    void Warm();
+    // Audio thread: waits for the warm-up, once.
+    void AwaitWarm();
+
     std::unique_ptr<soundtouch::SoundTouch> st_;
+    std::atomic<bool> warmed_{false};
+    bool ready_ = false;  // audio thread's own copy of warmed_, once seen
+    std::thread warm_;
     float pitch_ = 1;
     bool engaged_ = false;
     bool primed_ = false;

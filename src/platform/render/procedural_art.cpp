@@ -233,6 +233,25 @@ float Coverage(const ShapeDesc& desc, float x, float y) {
     return Clamp01(0.5f - Shape(desc, desc.width, desc.height, 1.f).Distance({x, y}));
 }
 
+void CoverageGrid(const ShapeDesc& desc, int w, int h, float texelsPerPixel, float* out) {
+    const Shape shape(desc, desc.width, desc.height, 1.f);
+    // As in Get, in reference pixels: a texel step moves 1 / texelsPerPixel.
+    constexpr float kMargin = 0.25f;
+    for (int row = 0; row < h; ++row) {
+        float* line = out + static_cast<std::ptrdiff_t>(row) * w;
+        const float y = (static_cast<float>(h - row) - 0.5f) / texelsPerPixel;
+        for (int col = 0; col < w;) {
+            const float d = shape.Distance({(static_cast<float>(col) + 0.5f) / texelsPerPixel, y});
+            line[col++] = Clamp01(0.5f - d);
+            const float free = (std::fabs(d) - 0.5f - kMargin) * texelsPerPixel;
+            if (!(free >= 1)) continue;
+            const int end = std::min(w, col + static_cast<int>(std::min(free, static_cast<float>(w))));
+            const float full = d > 0 ? 0.f : 1.f;
+            for (; col < end; ++col) line[col] = full;
+        }
+    }
+}
+
 SpritePtr Get(const ShapeDesc& desc) {
     if (!(desc.width > 0) || !(desc.height > 0)) return nullptr;
     const float scale = resolutionScale();
@@ -262,8 +281,8 @@ SpritePtr Get(const ShapeDesc& desc) {
             px[col * 4 + 3] = UnitByte(0.5f - d);
             ++col;
             float free = std::fabs(d) - 0.5f - kMargin;
-            if (free < 1) continue;
-            const int end = std::min(w, col + static_cast<int>(free));
+            if (!(free >= 1)) continue;
+            const int end = std::min(w, col + static_cast<int>(std::min(free, static_cast<float>(w))));
             const std::uint8_t alpha = d > 0 ? 0 : 255;
             for (; col < end; ++col) px[col * 4 + 3] = alpha;
         }

@@ -67,6 +67,11 @@ void SetResolutionScale(float scale);
 // The shape's coverage (0..1) at a point, in reference pixels from the box's
 // bottom-left; what the texture holds, before resolution.
 float Coverage(const ShapeDesc& desc, float x, float y);
+// Coverage at the centres of a w x h grid, texelsPerPixel texels per reference
+// pixel, top row first: out[row * w + col] is exactly
+// Coverage(desc, (col + 0.5) / texelsPerPixel, (h - row - 0.5) / texelsPerPixel),
+// with the runs well inside or outside the shape filled without asking it.
+void CoverageGrid(const ShapeDesc& desc, int w, int h, float texelsPerPixel, float* out);
 std::size_t cacheSize();
 void ClearCache();
 

@@ -1,6 +1,8 @@
 // Mixer groups, exposed parameters and the pitch correction.
 #include "audio_test_util.hpp"
 
+#include <string>
+
 namespace {
 
 using audiotest::AudioTest;
@@ -47,6 +49,26 @@ TEST_F(MixerGroupTest, PitchCorrectionHoldsAFastTrackAtItsPitch) {
         vk::DestroyImmediate(v->gameObject());
         Frame();
     }
+}
+
+// The correction readies itself off the caller's thread: groups dropped at
+// once, or used at once, neither hang nor touch a stretcher being readied.
+TEST_F(MixerGroupTest, PitchGroupsMadeAndDroppedAtOnceEndCleanly) {
+    for (int i = 0; i < 6; ++i) {
+        auto m = vk::AudioMixer::Create("Short" + std::to_string(i));
+        auto g = m->CreateGroup("Track");
+        ASSERT_TRUE(m->ExposeParameter("P", g, vk::MixerParam::Pitch));
+        if (i % 2 == 1) {
+            auto* v = Voice(audiotest::SineClip(0.5, 440));
+            v->SetOutputAudioMixerGroup(g);
+            ASSERT_TRUE(m->SetFloat("P", 0.7f));
+            v->Play();
+            Pull(2048);
+            vk::DestroyImmediate(v->gameObject());
+        }
+        Frame();
+    }
+    SUCCEED();
 }
 
 TEST_F(MixerGroupTest, NoCorrectionPassesTheSoundUntouched) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/render/display.hpp"
 #include "render_test_util.hpp"
@@ -175,6 +176,38 @@ TEST_F(ProceduralArtTest, EveryTexelIsTheCoverageAtItsCentre) {
             }
         EXPECT_EQ(wrong, 0) << static_cast<int>(d.kind) << " " << d.width << "x" << d.height;
         EXPECT_GT(edge, 0) << static_cast<int>(d.kind);
+    }
+}
+
+TEST_F(ProceduralArtTest, CoverageGridIsCoverageAtEachTexelCentre) {
+    auto rounded = Desc(ShapeKind::RoundedRect, 300, 120);
+    rounded.radius = 40;
+    auto outline = rounded;
+    outline.thickness = 5;
+    const struct {
+        vk::ShapeDesc desc;
+        float scale;
+    } cases[] = {
+        {Desc(ShapeKind::Star, 84, 84), 0.5f},  {Desc(ShapeKind::Crown, 84, 84), 0.37f},
+        {Desc(ShapeKind::Heart, 60, 60), 1.3f}, {rounded, 0.5f},
+        {outline, 0.73f},                       {Desc(ShapeKind::Gear, 90, 90), 1.f},
+    };
+    for (const auto& c : cases) {
+        const int w = static_cast<int>(std::lround(c.desc.width * c.scale));
+        const int h = static_cast<int>(std::lround(c.desc.height * c.scale));
+        std::vector<float> grid(static_cast<std::size_t>(w * h), -1.f);
+        Art::CoverageGrid(c.desc, w, h, c.scale, grid.data());
+        int wrong = 0, edge = 0;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const float want = Art::Coverage(c.desc, (static_cast<float>(col) + 0.5f) / c.scale,
+                                                 (static_cast<float>(h - row) - 0.5f) / c.scale);
+                const float got = grid[static_cast<std::size_t>(row * w + col)];
+                if (got != want) ++wrong;
+                if (want > 0 && want < 1) ++edge;
+            }
+        EXPECT_EQ(wrong, 0) << static_cast<int>(c.desc.kind) << " at " << c.scale;
+        EXPECT_GT(edge, 0);
     }
 }
 

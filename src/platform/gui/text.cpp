@@ -70,13 +70,6 @@ Fonts& TheFonts() {
     return f;
 }
 
-float Measure(TTF_Font* f, const std::string& s) {
-    if (!f || s.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
-    return static_cast<float>(w);
-}
-
 // Length of the UTF-8 sequence starting with byte c (1 for stray bytes).
 std::size_t SeqLen(unsigned char c) {
     if (c < 0x80) return 1;
@@ -120,37 +113,6 @@ void KeepShared(const std::string& key, TexturePtr tex) {
     }
 }
 
-// One character's picture per font and size, kept for good and shared by
-// every label in glyph mode, with the metrics its place in a line needs.
-struct GlyphPicture {
-    TexturePtr texture;
-    int width = 0, minx = 0, advance = 0;
-    bool known = false;
-};
-GlyphPicture Glyph(TTF_Font* font, bool bold, bool italic, int px, std::uint32_t cp) {
-    static std::unordered_map<std::uint64_t, GlyphPicture> glyphs;
-    std::uint64_t key = (static_cast<std::uint64_t>(cp) << 24) | (static_cast<std::uint64_t>(px & 0x3FFFFF) << 2) |
-                        (bold ? 1u : 0u) | (italic ? 2u : 0u);
-    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
-    GlyphPicture g;
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
-        g.known = true;
-        g.minx = minx;
-        g.advance = advance;
-    }
-    if (cp != ' ' && cp != 0) {
-        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255})) {
-            g.texture = Texture::FromSurface(s);
-            g.width = s->w;
-            SDL_FreeSurface(s);
-            ++g_built;
-        }
-    }
-    glyphs[key] = g;
-    return g;
-}
-
 // The next code point of a UTF-8 string (a stray byte stands for itself).
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -161,14 +123,161 @@ std::uint32_t NextCodePoint(const std::string& s, std::size_t& i) {
     return cp;
 }
 
+// Characters our fonts set one glyph each at its own advance, whatever stands
+// beside them: shaping adds no kerning, ligature or mark placement to these
+// (Latin, Greek, Cyrillic without its combining marks, Vietnamese letters,
+// punctuation, currency and letter-like signs; not the soft hyphen or the
+// invisible format characters).
+bool SetAlone(std::uint32_t cp) {
+    return (cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0x2FF && cp != 0xAD) || (cp >= 0x370 && cp <= 0x482) ||
+           (cp >= 0x48A && cp <= 0x4FF) || (cp >= 0x1E00 && cp <= 0x1EFF) || (cp >= 0x2010 && cp <= 0x205E) ||
+           (cp >= 0x20A0 && cp <= 0x20BF) || (cp >= 0x2100 && cp <= 0x214F);
+}
+
+// Whether a plain string is well-formed UTF-8 of such characters only.
+bool AllSetAlone(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t at = i;
+        const std::uint32_t cp = NextCodePoint(s, i);
+        const std::size_t n = i - at;
+        const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (n != shortest || !SetAlone(cp)) return false;
+        for (std::size_t k = at + 1; k < i; ++k)
+            if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+
+// One character's place on a line and its picture, per face, size and
+// character, kept for good and shared by every label.
+struct GlyphMetrics {
+    int minx = 0, maxx = 0, advance = 0;  // ink from the pen, and the pen's step
+    bool known = false;
+};
+struct GlyphPicture {
+    TexturePtr texture;
+    int width = 0;  // the picture's, from the pen less a negative bearing
+};
+struct Glyphs {
+    std::unordered_map<std::uint64_t, GlyphMetrics> metrics;
+    std::unordered_map<std::uint64_t, GlyphPicture> pictures;
+};
+Glyphs& TheGlyphs() {
+    static Glyphs g;
+    return g;
+}
+std::uint64_t GlyphKey(bool bold, bool italic, int px, std::uint32_t cp) {
+    return (static_cast<std::uint64_t>(cp) << 26) | (static_cast<std::uint64_t>(px & 0x3FFFFF) << 4) |
+           (bold ? 1u : 0u) | (italic ? 2u : 0u);
+}
+
+const GlyphMetrics& Metrics(bool bold, bool italic, int px, std::uint32_t cp) {
+    auto& all = TheGlyphs().metrics;
+    const std::uint64_t key = GlyphKey(bold, italic, px, cp);
+    if (auto it = all.find(key); it != all.end()) return it->second;
+    GlyphMetrics g;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    TTF_Font* font = TheFonts().Get(bold, italic, px);
+    if (font && TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g = {minx, maxx, advance, true};
+    return all.emplace(key, g).first->second;
+}
+
+// A character's picture in white. SDL's software blitter sets a picture's
+// blit up anew, with an allocation, each time it is drawn tinted after
+// untinted or see-through after opaque; so each such kind of draw (tint, 0-3)
+// has pictures of its own, and labels of two colours sharing a glyph do not
+// switch it back and forth every frame.
+const GlyphPicture& Picture(bool bold, bool italic, int px, std::uint32_t cp, int tint) {
+    static const GlyphPicture none;
+    if (cp == ' ') return none;
+    auto& all = TheGlyphs().pictures;
+    const std::uint64_t key = GlyphKey(bold, italic, px, cp) | (static_cast<std::uint64_t>(tint & 3) << 2);
+    if (auto it = all.find(key); it != all.end()) return it->second;
+    GlyphPicture g;
+    TTF_Font* font = TheFonts().Get(bold, italic, px);
+    if (SDL_Surface* s = font ? TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255}) : nullptr) {
+        g.texture = Texture::FromSurface(s);
+        g.width = s->w;
+        SDL_FreeSurface(s);
+        ++g_built;
+    }
+    return all.emplace(key, std::move(g)).first->second;
+}
+
+// Walks a plain line glyph by glyph as the font engine's whole-line render
+// places it: each glyph's pen at the sum of the advances before it. Calls
+// each(metrics, code point, pen) and gives the line's extent in pixels from
+// its pen's start: from the leftmost ink (or the start) to the furthest of
+// ink and pen. The extent's width is the width of the line's picture.
+template <class Each>
+std::pair<int, int> WalkLine(bool bold, bool italic, int px, const std::string& s, Each&& each) {
+    int pen = 0, minx = 0, maxx = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::uint32_t cp = NextCodePoint(s, i);
+        const GlyphMetrics& g = Metrics(bold, italic, px, cp);
+        if (!g.known) continue;
+        each(g, cp, pen);
+        minx = std::min(minx, pen + g.minx);
+        maxx = std::max(maxx, pen + g.maxx);
+        pen += g.advance;
+    }
+    return {minx, std::max(maxx, pen)};
+}
+
+// Width in pixels of a plain string on one line. What the font engine
+// measures, from the kept glyph metrics where they give the same answer:
+// its own measuring shapes the line afresh, with allocations, on every call.
+float Measure(bool bold, bool italic, int px, const std::string& s) {
+    if (s.empty()) return 0;
+    if (AllSetAlone(s)) {
+        auto [from, to] = WalkLine(bold, italic, px, s, [](const GlyphMetrics&, std::uint32_t, int) {});
+        return static_cast<float>(to - from);
+    }
+    TTF_Font* f = TheFonts().Get(bold, italic, px);
+    int w = 0, h = 0;
+    if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
 bool StartsWith(const std::string& s, std::size_t at, const char* tag) {
     return s.compare(at, std::char_traits<char>::length(tag), tag) == 0;
+}
+
+// Walks text with its markup taken out where rich: restyle() before each tag
+// changes the style, byte(c) for every other byte; bold and italic count the
+// tags left open.
+template <class Restyle, class Byte>
+void WalkMarkup(const std::string& text, bool rich, int& bold, int& italic, Restyle&& restyle, Byte&& byte) {
+    struct Tag {
+        const char* s;
+        int* counter;
+        int step;
+    };
+    const Tag tags[] = {{"<b>", &bold, 1}, {"</b>", &bold, -1}, {"<i>", &italic, 1}, {"</i>", &italic, -1}};
+    for (std::size_t i = 0; i < text.size();) {
+        const Tag* tag = nullptr;
+        if (rich && text[i] == '<')
+            for (const Tag& t : tags)
+                if (StartsWith(text, i, t.s)) {
+                    tag = &t;
+                    break;
+                }
+        if (!tag) {
+            byte(text[i++]);
+            continue;
+        }
+        restyle();
+        *tag->counter = std::max(0, *tag->counter + tag->step);
+        i += std::char_traits<char>::length(tag->s);
+    }
 }
 
 }  // namespace
 
 void Text::SetFontDirectory(const std::string& dir) {
     TheFonts().CloseAll();
+    TheGlyphs().metrics.clear();
+    TheGlyphs().pictures.clear();
     g_fontDir = dir;
 }
 
@@ -190,27 +299,7 @@ std::vector<Text::Run> Text::Parse() const {
         out.push_back({cur, baseBold || bold > 0, baseItalic || italic > 0});
         cur.clear();
     };
-    for (std::size_t i = 0; i < text.size();) {
-        if (supportRichText && text[i] == '<') {
-            struct Tag {
-                const char* s;
-                int* counter;
-                int step;
-            } tags[] = {{"<b>", &bold, 1}, {"</b>", &bold, -1}, {"<i>", &italic, 1}, {"</i>", &italic, -1}};
-            bool matched = false;
-            for (auto& t : tags) {
-                if (StartsWith(text, i, t.s)) {
-                    flush();
-                    *t.counter = std::max(0, *t.counter + t.step);
-                    i += std::char_traits<char>::length(t.s);
-                    matched = true;
-                    break;
-                }
-            }
-            if (matched) continue;
-        }
-        cur += text[i++];
-    }
+    WalkMarkup(text, supportRichText, bold, italic, flush, [&](char c) { cur += c; });
     flush();
     return out;
 }
@@ -218,7 +307,7 @@ std::vector<Text::Run> Text::Parse() const {
 float Text::MeasureWidth(const std::string& s) const {
     bool b = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
     bool it = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
-    return Measure(TheFonts().Get(b, it, fontSize), s);
+    return Measure(b, it, fontSize, s);
 }
 
 float Text::lineHeight() const {
@@ -230,7 +319,7 @@ float Text::lineHeight() const {
 std::vector<Text::Line> Text::Layout(float maxWidth) const {
     std::vector<Line> lines;
     lines.emplace_back();
-    auto width = [&](const Run& r) { return Measure(TheFonts().Get(r.bold, r.italic, fontSize), r.text); };
+    auto width = [&](const Run& r) { return Measure(r.bold, r.italic, fontSize, r.text); };
     auto append = [](Line& l, const Run& r, float w) {
         if (!l.runs.empty() && l.runs.back().bold == r.bold && l.runs.back().italic == r.italic)
             l.runs.back().text += r.text;
@@ -353,30 +442,11 @@ float Text::preferredWidth() const {
     float w = 0, line = 0;
     auto measure = [&] {
         if (piece.empty()) return;
-        line += Measure(TheFonts().Get(baseBold || bold > 0, baseItalic || italic > 0, fontSize), piece);
+        line += Measure(baseBold || bold > 0, baseItalic || italic > 0, fontSize, piece);
         piece.clear();
     };
     piece.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        if (supportRichText && text[i] == '<') {
-            struct Tag {
-                const char* s;
-                int* counter;
-                int step;
-            } tags[] = {{"<b>", &bold, 1}, {"</b>", &bold, -1}, {"<i>", &italic, 1}, {"</i>", &italic, -1}};
-            bool matched = false;
-            for (auto& t : tags) {
-                if (StartsWith(text, i, t.s)) {
-                    measure();
-                    *t.counter = std::max(0, *t.counter + t.step);
-                    i += std::char_traits<char>::length(t.s);
-                    matched = true;
-                    break;
-                }
-            }
-            if (matched) continue;
-        }
-        char c = text[i++];
+    WalkMarkup(text, supportRichText, bold, italic, measure, [&](char c) {
         if (c == '\n') {
             measure();
             w = std::max(w, line);
@@ -388,7 +458,7 @@ float Text::preferredWidth() const {
         } else {
             piece += c;
         }
-    }
+    });
     measure();
     w = std::max(w, line);
     Store(widthShape_, 0, -1, 0);
@@ -449,7 +519,7 @@ void Text::OnDraw(const DrawState& state) {
         for (auto& l : lines) {
             int w = 0;
             for (auto& r : l.runs)
-                w += static_cast<int>(Measure(TheFonts().Get(r.bold, r.italic, px), r.text));
+                w += static_cast<int>(Measure(r.bold, r.italic, px, r.text));
             widths.push_back(w);
             texW = std::max(texW, w);
         }
@@ -496,35 +566,22 @@ void Text::OnDraw(const DrawState& state) {
 }
 
 bool Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
-    // One plain line only; markup, line breaks and text that would wrap are drawn whole.
+    // One plain line only; markup, line breaks, text that would wrap and
+    // characters that shaping moves are drawn whole.
     if (text.find('\n') != std::string::npos) return false;
     if (supportRichText && text.find('<') != std::string::npos) return false;
+    if (!AllSetAlone(text)) return false;
     if (horizontalOverflow == HorizontalWrapMode::Wrap && box.width > 0 && preferredWidth() > box.width) return false;
     bool bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
     bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
-    TTF_Font* font = TheFonts().Get(bold, italic, px);
-    if (!font) return true;
-    // Each glyph where a whole line puts it: at the sum of the advances before
-    // it (the font engine's shaping of our fonts adds no kerning), its picture
-    // moved left by a negative bearing, the line's left edge at the leftmost
-    // ink. The first pass finds the extent for the alignment.
-    auto walk = [&](auto&& place) {
-        int pen = 0;
-        for (std::size_t i = 0; i < text.size();) {
-            GlyphPicture g = Glyph(font, bold, italic, px, NextCodePoint(text, i));
-            if (!g.known) continue;
-            place(g, pen + std::min(0, g.minx), pen);
-            pen += g.advance;
-        }
-    };
-    int minx = 0, maxx = 0;
-    walk([&](const GlyphPicture& g, int left, int pen) {
-        minx = std::min(minx, left);
-        maxx = std::max({maxx, left + g.width, pen + g.advance});
-    });
+    if (!TheFonts().Get(bold, italic, px)) return true;
+    // Each glyph's picture where the whole line puts it: at its pen, moved
+    // left by a negative bearing, the line's left edge at its leftmost ink.
+    auto none = [](const GlyphMetrics&, std::uint32_t, int) {};
+    const auto [minx, maxx] = WalkLine(bold, italic, px, text, none);
     if (maxx <= minx) return true;
     float bw = static_cast<float>(maxx - minx) / scale;
-    float bh = static_cast<float>(TTF_FontHeight(font)) / scale;
+    float bh = static_cast<float>(TTF_FontHeight(TheFonts().Get(bold, italic, px))) / scale;
     int a = static_cast<int>(alignment);
     // Whole pixels from the line's left edge, as its one picture would be placed.
     float x0 = box.x + (box.width - bw) * ((a % 3) * 0.5f);
@@ -534,8 +591,12 @@ bool Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
     q.color = DrawColor(state, color);
     q.yUp = true;
     if (q.color.a <= 0) return true;
-    walk([&](const GlyphPicture& g, int left, int) {
+    auto full = [](float v) { return v >= 254.5f / 255.f; };
+    const int tint = (full(q.color.r) && full(q.color.g) && full(q.color.b) ? 0 : 1) | (full(q.color.a) ? 0 : 2);
+    WalkLine(bold, italic, px, text, [&](const GlyphMetrics& m, std::uint32_t cp, int pen) {
+        const GlyphPicture& g = Picture(bold, italic, px, cp, tint);
         if (!g.texture) return;
+        const int left = pen + std::min(0, m.minx);
         float h = static_cast<float>(g.texture->height()) / scale;
         q.texture = g.texture.get();
         q.rect = {x0 + static_cast<float>(left - minx) / scale, top - h, static_cast<float>(g.width) / scale, h};

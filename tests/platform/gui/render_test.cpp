@@ -404,6 +404,8 @@ TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
         {"Été à Noël", vk::FontStyle::Italic, vk::TextAnchor::UpperRight, 50},
         {"jump Composer 12", vk::FontStyle::BoldAndItalic, vk::TextAnchor::LowerLeft, 37},
         {"1,250", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48},
+        // A combining accent and a soft hyphen are placed by shaping: drawn whole.
+        {"Cafe\u0301 co\u00adop", vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft, 56},
     };
     auto* box = Rect("Box", nullptr, {.pos = {0, 0}, .size = {1000, 200}});
     auto* t = Label(box, "", 40, 0xFFFFFF, vk::TextAnchor::MiddleLeft);

@@ -1,9 +1,11 @@
 #include "platform/gui/text.hpp"
 
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,74 @@ TEST_F(TextTest, PreferredWidthIsTheWidestUnwrappedLine) {
         for (const auto& line : t->Layout(0)) widest = std::max(widest, line.width);
         EXPECT_EQ(t->preferredWidth(), std::ceil(widest)) << c.text;
     }
+}
+
+std::string Utf8(std::uint32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+// Labels measure from glyph metrics they keep where that is the font
+// engine's own answer; it must be, to the pixel, in every face and size, for
+// each character beside its likeliest kerning and ligature partners, and for
+// what shaping moves (marks, soft hyphens, format characters, joined
+// scripts, broken UTF-8), which is measured by the engine itself.
+TEST_F(TextTest, AWidthIsTheFontEnginesOwnForEveryCharacterAndNeighbour) {
+    ASSERT_TRUE(vk::Text::FontsAvailable());
+    ASSERT_EQ(TTF_Init(), 0);
+    struct Range {
+        std::uint32_t from, to;
+    } ranges[] = {{0x20, 0x7E},     {0xA0, 0x2FF},    {0x300, 0x36F},   {0x370, 0x4FF},  {0x1E00, 0x1EFF},
+                  {0x2000, 0x206F}, {0x20A0, 0x20BF}, {0x2100, 0x214F}, {0x600, 0x60F}};
+    std::vector<std::string> strings = {
+        "A rather long song name number 17", "AVATAR To Wa Ty, yj", "office affluent fjord", "\u00c9t\u00e9 \u00e0 No\u00ebl",
+        "Ti\u1ebfng Vi\u1ec7t c\u00f3 d\u1ea5u", "\u041c\u0443\u0437\u044b\u043a\u0430 \u03bc\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae",
+        "Cafe\u0301 co\u00adop", "\u2066left\u2069", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629", "bad \xff byte \xc3",
+        "over\xc0\xaflong", "1,250 \u20ac \u2014 \u2122"};
+    for (const Range& r : ranges)
+        for (std::uint32_t cp = r.from; cp <= r.to; ++cp)
+            for (const char* beside : {"A", "f", "V", "."}) {
+                strings.push_back(Utf8(cp) + beside);
+                strings.push_back(beside + Utf8(cp));
+            }
+    for (char a = 'A'; a <= 'z'; ++a)
+        for (char b : std::string("AVTWYfilj.,'\"")) strings.push_back(std::string{a, b, 'i'});
+    struct Face {
+        vk::FontStyle style;
+        const char* file;
+    } faces[] = {{vk::FontStyle::Normal, "DejaVuSans.ttf"},
+                 {vk::FontStyle::Bold, "DejaVuSans-Bold.ttf"},
+                 {vk::FontStyle::Italic, "DejaVuSans-Oblique.ttf"},
+                 {vk::FontStyle::BoldAndItalic, "DejaVuSans-BoldOblique.ttf"}};
+    auto* label = Make("");
+    for (const Face& face : faces)
+        for (int size : {13, 37, 60}) {
+            TTF_Font* font = TTF_OpenFont((std::string("/usr/share/fonts/truetype/dejavu/") + face.file).c_str(), size);
+            ASSERT_NE(font, nullptr) << face.file;
+            label->fontStyle = face.style;
+            label->fontSize = size;
+            int wrong = 0;
+            for (const std::string& s : strings) {
+                int w = 0, h = 0;
+                ASSERT_EQ(TTF_SizeUTF8(font, s.c_str(), &w, &h), 0) << s;
+                if (label->MeasureWidth(s) != static_cast<float>(w) && ++wrong <= 5)
+                    ADD_FAILURE() << face.file << " " << size << ": \"" << s << "\" " << label->MeasureWidth(s)
+                                  << " instead of " << w;
+            }
+            EXPECT_EQ(wrong, 0) << face.file << " " << size;
+            TTF_CloseFont(font);
+        }
+    TTF_Quit();
 }
 
 TEST_F(TextTest, WrapsAtWordsWithinTheWidthAndKeepsLineBreaks) {

@@ -40,6 +40,10 @@ Rgba Hex(unsigned rgb, float a = 1) {
     return {c.r, c.g, c.b, c.a};
 }
 
+bool SameColour(const Rgba& a, const Rgba& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 enum class Halves { Own, Mirrored };
 
 // A w x h picture painted a row at a time: row(y, out) fills out[0..w) for
@@ -58,6 +62,11 @@ vk::TexturePtr PaintRows(const std::string& key, int w, int h, Halves halves, Ro
         auto* p = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
         for (int x = 0; x < own; ++x) {
             const Rgba& c = line[static_cast<std::size_t>(x)];
+            // Grounds repeat a row's colour across most of it.
+            if (x > 0 && SameColour(c, line[static_cast<std::size_t>(x) - 1])) {
+                std::memcpy(p + x * 4, p + (x - 1) * 4, 4);
+                continue;
+            }
             p[x * 4 + 0] = vk::UnitByte(c.r);
             p[x * 4 + 1] = vk::UnitByte(c.g);
             p[x * 4 + 2] = vk::UnitByte(c.b);

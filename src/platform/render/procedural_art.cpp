@@ -127,6 +127,15 @@ struct Shape {
         }
     }
 
+    // A filled rounded rect's rows between its corners are one and the same:
+    // where the edge is straight, left and right texels depend on x alone, and
+    // the ones nearer the top or bottom edge lie a full corner radius inside.
+    bool RowRepeats(float y) const {
+        if (s.kind != ShapeKind::RoundedRect || s.thickness > 0) return false;
+        const float r = std::min({s.radius * k, c.x, c.y});  // as RoundBox clamps it
+        return r >= 0.5f && std::fabs(y - c.y) - c.y + r <= 0;
+    }
+
     // The signed distance at p, origin bottom-left, y up.
     float Distance(Vec2 p) const {
         auto outline = [&](float d) {
@@ -271,11 +280,18 @@ SpritePtr Get(const ShapeDesc& desc) {
     // those are filled without asking the shape again. The margin covers float
     // rounding; edge texels are still computed one by one.
     constexpr float kMargin = 0.25f;
+    const std::uint8_t* repeated = nullptr;
     for (int row = 0; row < h; ++row) {
         auto* px = static_cast<std::uint8_t*>(surf->pixels) + row * surf->pitch;
-        std::memset(px, 255, static_cast<std::size_t>(w) * 4);
         // Texture rows run top-down; the shape's y runs up.
         const float y = static_cast<float>(h - row) - 0.5f;
+        const bool repeats = shape.RowRepeats(y);
+        if (repeats && repeated) {
+            std::memcpy(px, repeated, static_cast<std::size_t>(w) * 4);
+            continue;
+        }
+        if (repeats) repeated = px;
+        std::memset(px, 255, static_cast<std::size_t>(w) * 4);
         for (int col = 0; col < w;) {
             float d = shape.Distance({static_cast<float>(col) + 0.5f, y});
             px[col * 4 + 3] = UnitByte(0.5f - d);

@@ -147,6 +147,8 @@ TEST_F(ProceduralArtTest, EveryTexelIsTheCoverageAtItsCentre) {
         with(Desc(ShapeKind::RoundedRect, 301, 97), 24, 0),
         with(Desc(ShapeKind::RoundedRect, 120, 260), 30, 6),  // an outline: hollow middle
         with(Desc(ShapeKind::RoundedRect, 90, 20), 50, 0),    // a pill
+        with(Desc(ShapeKind::RoundedRect, 64, 301), 16, 0),   // long straight sides
+        with(Desc(ShapeKind::RoundedRect, 41, 41), 0.9f, 0),  // corners of about a texel
         Desc(ShapeKind::Circle, 77, 77),
         with(Desc(ShapeKind::Ring, 180, 180), 0, 9),
         with(Desc(ShapeKind::Star, 161, 161), 0, 0, 0, 7),

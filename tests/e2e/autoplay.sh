@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # On a fresh data folder, autoplay runs the tutorial song from the first
 # start: the board reads the song, the start is reported, tiles are drawn.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$exe" --headless --offline --autoplay --fixed-step 0.0166667 --frames 7200 --data-dir "$dir/data" \
-    --log "$dir/log.txt" --screenshot "$dir/shot.png"
+. "$(dirname "$0")/lib.sh"
+run_game 7200 log.txt --autoplay --screenshot "$dir/shot.png"
 rc=$?
 [ $rc -eq 0 ] || { echo "run exited $rc"; exit 1; }
 grep -q "screen: GamePlay" "$dir/log.txt" || { echo "the play screen never opened"; exit 1; }

@@ -4,14 +4,8 @@
 # watches the ad that grants the diamonds again. The next start finds the
 # play's diamonds and experience in the profile. Pictures of the offer and of
 # the result screen are kept.
-set -u
-exe="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
+. "$(dirname "$0")/lib.sh"
 script="$here/data/tutorial_miss.txt"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-art="$(dirname "$exe")/tests/test_artifacts"
-mkdir -p "$art"
 # One run of the script from a fresh folder, stopped after that many frames.
 play() {
     mkdir -p "$dir/$1"

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # A first offline start goes straight to the tutorial song, and the second
 # start finds the profile the first one saved.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/lib.sh"
 run() {
-    "$exe" --headless --offline --fixed-step 0.0166667 --frames 600 --data-dir "$dir/data" --log "$dir/$1" || {
-        echo "run $1 failed"; cat "$dir/$1"; exit 1; }
+    run_game 600 "$1" || { echo "run $1 failed"; cat "$dir/$1"; exit 1; }
 }
 run first.txt
 grep -q 'screen: GamePlay' "$dir/first.txt" || { echo "no GamePlay screen"; cat "$dir/first.txt"; exit 1; }

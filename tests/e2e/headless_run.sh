@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A fixed-step headless run exits 0 and writes its log; a bad flag exits 2.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/lib.sh"
 "$exe" --headless --fixed-step 0.0166667 --frames 120 --data-dir "$dir/data" --log "$dir/log.txt"
 rc=$?
 [ $rc -eq 0 ] || { echo "run exited $rc"; exit 1; }

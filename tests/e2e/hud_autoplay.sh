@@ -2,14 +2,8 @@
 # On a fresh data folder, autoplay plays the first song long enough for the
 # score to pass 50 and the bar to reach a star; the picture shows the score
 # on its glass pill and the bar's gold fill. The picture is kept.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-art="$(dirname "$exe")/tests/test_artifacts"
-mkdir -p "$art"
-"$exe" --headless --offline --autoplay --fixed-step 0.0166667 --frames 3000 --data-dir "$dir/data" \
-    --log "$dir/log.txt" --screenshot "$dir/shot.png"
+. "$(dirname "$0")/lib.sh"
+run_game 3000 log.txt --autoplay --screenshot "$dir/shot.png"
 rc=$?
 [ $rc -eq 0 ] || { echo "run exited $rc"; exit 1; }
 cp "$dir/shot.png" "$art/e2e_hud_autoplay.png" 2>/dev/null

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # Reminders on the desktop: a start schedules three in the data folder; a start
 # "from" one of them (--notification ID) reports it once; push says it is absent.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-run() { "$exe" --headless --offline --fixed-step 0.0166667 --frames 200 --data-dir "$dir/data" "$@"; }
+. "$(dirname "$0")/lib.sh"
 
-run --log "$dir/first.txt" || { echo "first run failed"; exit 1; }
+run_game 200 first.txt || { echo "first run failed"; exit 1; }
 n=$(grep -c 'CreateNotification -> Title: ' "$dir/first.txt")
 [ "$n" -eq 3 ] || { echo "expected 3 reminders, got $n"; cat "$dir/first.txt"; exit 1; }
 [ "$(grep -o '"id": [0-9][0-9]*' "$dir/data/notifications.json" | wc -l)" -eq 3 ] || {
@@ -17,7 +13,7 @@ grep -q 'no push service exists on this desktop; push messages are not received'
 grep -q '"event":"noti_click"' "$dir/data/analytics.jsonl" && { echo "noti_click without a notification"; exit 1; }
 
 # Opened from the second reminder: its texts are found, and it counts once.
-run --log "$dir/second.txt" --notification 2 || { echo "second run failed"; exit 1; }
+run_game 200 second.txt --notification 2 || { echo "second run failed"; exit 1; }
 grep -q 'OnNotificationReceived -> Title: ' "$dir/second.txt" || { echo "opening not reported"; cat "$dir/second.txt"; exit 1; }
 clicks=$(grep '"backend":"cloud"' "$dir/data/analytics.jsonl" | grep -c '"event":"noti_click"')
 [ "$clicks" -eq 1 ] || { echo "noti_click logged $clicks times"; exit 1; }

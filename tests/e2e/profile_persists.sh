@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # A headless run leaves the player profile in its data folder, and a second
 # run with the same folder loads it instead of starting afresh.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-run() {
-    "$exe" --headless --offline --fixed-step 0.0166667 --frames 400 --data-dir "$dir/data" --log "$dir/$1"
-}
+. "$(dirname "$0")/lib.sh"
+run() { run_game 400 "$1"; }
 run log1.txt || { echo "first run failed"; exit 1; }
 [ -s "$dir/data/USERDATA_PROFILE" ] || { echo "no profile after the first run"; exit 1; }
 grep -q "USERDATA_PROFILE can not be found" "$dir/log1.txt" || { echo "first run did not start from nothing"; exit 1; }

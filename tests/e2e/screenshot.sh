@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # A headless run of two frames saves the first scene as a PNG of the window's size.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/lib.sh"
 cd "$dir" || exit 1
 "$exe" --headless --frames 2 --screenshot out.png --data-dir "$dir/data"
 rc=$?

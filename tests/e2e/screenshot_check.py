@@ -55,6 +55,36 @@ def load(path):
     return w, h, bpp, rows
 
 
+def canvas_counter(path):
+    """count(x0, y0, x1, y1, rgb, tol=16): the pixels nearer than tol to rgb
+    in each channel, in a box given in pixels of a 540 x 960 window, on a
+    picture of any size; and the picture's pixels per such pixel."""
+    w, h, bpp, rows = load(path)
+    sx, sy = w / 540.0, h / 960.0
+
+    def count(x0, y0, x1, y1, rgb, tol=16):
+        n = 0
+        for y in range(int(y0 * sy), int(y1 * sy)):
+            r = rows[y]
+            for x in range(int(x0 * sx), int(x1 * sx)):
+                p = x * bpp
+                n += (abs(r[p] - rgb[0]) < tol and abs(r[p + 1] - rgb[1]) < tol
+                      and abs(r[p + 2] - rgb[2]) < tol)
+        return n
+
+    return count, sx * sy
+
+
+def expect_counts(what, checks):
+    """Prints which of the checks (name, count, least) fell short, after
+    what, and returns 1; 0 when none did."""
+    bad = [f"{name}: {got} < {want}" for name, got, want in checks if got < want]
+    if bad:
+        print(what + ": " + "; ".join(bad))
+        return 1
+    return 0
+
+
 def main():
     path, want_w, want_h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     w, h, bpp, rows = load(path)

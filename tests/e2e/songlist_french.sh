@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Under a French system locale the program picks French and its song list
 # shows the French words (the log names the language, the picture the list).
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/lib.sh"
 run() {
     env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1" "$exe" --headless --offline --fixed-step 0.0166667 \
         --frames "$2" --data-dir "$dir/data" --log "$dir/$3" --screenshot "$dir/$4"

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # An offline start on a fresh data folder reaches the menu and starts the services.
-set -u
-exe="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$exe" --headless --offline --fixed-step 0.0166667 --frames 400 --data-dir "$dir/data" --log "$dir/log.txt" || {
-    echo "run failed"; exit 1; }
+. "$(dirname "$0")/lib.sh"
+run_game 400 log.txt || { echo "run failed"; exit 1; }
 menu=$(grep -n -- '-----> Finished load Menu: ' "$dir/log.txt" | head -1 | cut -d: -f1)
 [ -n "$menu" ] || { echo "menu never finished loading"; cat "$dir/log.txt"; exit 1; }
 # The hub is the first service: its catalogue load names the address.

@@ -3,9 +3,7 @@
 # table address the built-in copies serve without a request; configured
 # addresses that fail are warnings naming their reason. Without a display a
 # start without --headless says so, tells how to run headless and exits 1.
-set -u
-exe="$1"
-dir=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 run() {  # name, extra flags...

@@ -6,14 +6,8 @@
 # ERROR line, the steps' analytics events are in analytics.jsonl, a restart
 # reads the play back, and each screen's picture at 540x960 is kept and
 # pixel-checked.
-set -u
-exe="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
+. "$(dirname "$0")/lib.sh"
 script="$here/data/tour.txt"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-art="$(dirname "$exe")/tests/test_artifacts"
-mkdir -p "$art"
 play() {  # name frames
     mkdir -p "$dir/$1"
     "$exe" --headless --offline --seed 7 --fixed-step 0.0166667 --frames "$2" --data-dir "$dir/$1/data" \

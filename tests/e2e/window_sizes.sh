@@ -3,13 +3,7 @@
 # landscape one, where the portrait canvas stands centred between bars),
 # pixel-checked by simple rules and kept as artifacts; and a play whose
 # window turns landscape half-way.
-set -u
-exe="$1"
-here="$(cd "$(dirname "$0")" && pwd)"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-art="$(dirname "$exe")/tests/test_artifacts"
-mkdir -p "$art"
+. "$(dirname "$0")/lib.sh"
 run() {  # name data-folder frames extra...
     local name=$1 data=$2 frames=$3
     shift 3

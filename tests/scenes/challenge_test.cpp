@@ -2,13 +2,6 @@
 // list and the player's own entry from the score server's reply, the
 // error with a retry instead of an endless wait, the popup's defaults, and
 // two players against a real velkari-server process on loopback.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -44,10 +37,9 @@
 #include "game_fixture.hpp"
 #include "support/http_server.hpp"
 #include "support/screenshot.hpp"
+#include "support/server_process.hpp"
 #include "support/test_support.hpp"
 #include "ui/challenge_screen.hpp"
-
-extern char** environ;
 
 namespace {
 namespace kit = scenes::kit;
@@ -435,61 +427,12 @@ TEST_F(ChallengeTest, TheListAtThreeWindowSizes) {
 
 // ---------------------------------------------------------------- a real server
 
-// velkari-server as its own process on an ephemeral loopback port.
-class ServerProcess {
-  public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        args.insert(args.begin(), VK_SERVER_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VK_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-    // From its "listening on ADDR:PORT" line; 0 when it ended first.
-    int WaitForPort() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 30000) <= 0 || read(out_, &c, 1) != 1) return 0;
-            if (c == '\n') break;
-            line += c;
-        }
-        auto colon = line.rfind(':');
-        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos ? std::stoi(line.substr(colon + 1))
-                                                                                 : 0;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
-
 TEST_F(ChallengeTest, TwoPlayersPostToARealServerAndTheSecondSeesBothWithItsOwnRowMarked) {
     vktest::TempDir serverDir, ann, bo;
-    ServerProcess server({"--listen", "127.0.0.1:0", "--database", "sqlite:" + (serverDir.path() / "s.sqlite").string(),
-                          "--rotation", "14", "--addme-rate", "1000"});
-    int port = server.WaitForPort();
-    ASSERT_GT(port, 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    vktest::ServerProcess server(vktest::LoopbackArgs("sqlite:" + (serverDir.path() / "s.sqlite").string(),
+                                                      {"--rotation", "14", "--addme-rate", "1000"}));
+    ASSERT_GT(server.WaitForPort(), 0);
+    const std::string url = server.Url();
 
     auto post = [&](const std::filesystem::path& data, const char* name, const char* motto, int score) {
         Game game(data);

@@ -46,15 +46,6 @@ std::string KindName(const ::testing::TestParamInfo<const char*>& info) {
     return info.param;
 }
 
-httplib::Client LoopbackClient(int port) {
-    httplib::Client c("127.0.0.1", port);
-    c.set_tcp_nodelay(true);
-    c.set_connection_timeout(30);
-    c.set_read_timeout(60);
-    c.set_write_timeout(60);
-    return c;
-}
-
 std::optional<std::string> PostgresUrl(std::string& whyNot) {
     if (const char* s = std::getenv("VELKARI_TEST_PG_STATE"); s && *s) return FromState(s, whyNot);
     static OwnCluster own;

@@ -12,15 +12,14 @@
 
 #include "server/backend_server.hpp"
 #include "server/store.hpp"
+#include "support/server_process.hpp"
 #include "support/test_support.hpp"
 
 namespace vktest::backend {
 
 using Json = nlohmann::json;
 
-// A client of a server on 127.0.0.1 with time-outs long enough for a loaded
-// machine (a password hash can take seconds there).
-httplib::Client LoopbackClient(int port);
+using vktest::LoopbackClient;
 
 // The two kinds every store and server test runs on.
 inline const char* kKinds[] = {"sqlite", "postgresql"};

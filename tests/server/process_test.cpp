@@ -1,12 +1,7 @@
 // velkari-server as its own program: flags, SIGTERM, restarts, the friends
 // command, and SIGKILL at random moments while scores are posted.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,72 +11,10 @@
 #include <thread>
 
 #include "backend_support.hpp"
-
-extern char** environ;
+#include "support/server_process.hpp"
 
 namespace vktest::backend {
 namespace {
-
-// One run of the program; killed with SIGKILL if still running at the end.
-class ServerProcess {
-  public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        args.insert(args.begin(), VK_SERVER_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VK_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~ServerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-        if (out_ >= 0) close(out_);
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    // The port from the "listening on" line, or 0 when the program ended first.
-    int WaitForPort() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 30000) <= 0 || read(out_, &c, 1) != 1) return 0;
-            if (c == '\n') break;
-            line += c;
-        }
-        auto colon = line.rfind(':');
-        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos
-                   ? std::stoi(line.substr(colon + 1))
-                   : 0;
-    }
-    void Signal(int sig) { kill(pid_, sig); }
-    // The exit code, or 128 + the signal that ended it.
-    int Wait() {
-        int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_) return -1;
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-};
 
 int RunToEnd(std::vector<std::string> args) {
     ServerProcess p(std::move(args));
@@ -98,9 +31,8 @@ std::string Slurp(const std::filesystem::path& p) {
 class ProcessTest : public StoreKindTest {
   protected:
     std::vector<std::string> Args(std::vector<std::string> more = {}) {
-        std::vector<std::string> a{"--listen", "127.0.0.1:0", "--database", url, "--addme-rate", "1000000"};
-        a.insert(a.end(), more.begin(), more.end());
-        return a;
+        more.insert(more.begin(), {"--addme-rate", "1000000"});
+        return LoopbackArgs(url, std::move(more));
     }
 };
 
@@ -115,11 +47,10 @@ TEST_P(ProcessTest, SigtermEndsCleanlyAndARestartKeepsEverything) {
             c.Post("/addme", httplib::Params{{"data", R"({"id":"d1","name":"Ann","sub":"hi","score":77})"}})
                 ->status,
             200);
-        auto made =
-            c.Post("/auth/register", R"({"name":"Ann","password":"correct horse"})", "application/json");
-        ASSERT_EQ(made->status, 200);
-        token = Json::parse(made->body)["token"];
-        id = Json::parse(made->body)["id"];
+        Account ann = RegisterPlayer(port, "Ann");
+        ASSERT_TRUE(ann.ok()) << ann.error;
+        token = ann.token;
+        id = ann.id;
         Json raw{{"user_data_raw", Json{{"facebook_id", id}, {"exp", 3}}.dump()}};
         ASSERT_EQ(
             c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, raw.dump(), "application/json")
@@ -149,13 +80,10 @@ TEST_P(ProcessTest, FriendsCommandLinksTwoAccountsByName) {
     int port = server.WaitForPort();
     ASSERT_GT(port, 0);
     httplib::Client c = LoopbackClient(port);
-    std::string token;
-    for (const char* name : {"Ann", "Bob"}) {
-        auto r = c.Post("/auth/register", Json{{"name", name}, {"password", "correct horse"}}.dump(),
-                        "application/json");
-        ASSERT_EQ(r->status, 200);
-        if (std::string(name) == "Ann") token = Json::parse(r->body)["token"];
-    }
+    Account ann = RegisterPlayer(port, "Ann"), bob = RegisterPlayer(port, "Bob");
+    ASSERT_TRUE(ann.ok()) << ann.error;
+    ASSERT_TRUE(bob.ok()) << bob.error;
+    const std::string token = ann.token;
     // While the server runs: the command shares its database.
     EXPECT_EQ(RunToEnd({"--database", url, "friends", "add", "Ann", "Bob"}), 0);
     EXPECT_EQ(RunToEnd({"--database", url, "friends", "add", "Bob", "Ann"}), 0) << "again is not an error";
@@ -195,15 +123,14 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
     auto log = dir.path() / "server.log";
     std::string token;
     {
-        ServerProcess server({"--listen", "127.0.0.1:0", "--database",
-                              "sqlite:" + (dir.path() / "x.sqlite").string(), "--log", log.string()});
+        ServerProcess server(
+            LoopbackArgs("sqlite:" + (dir.path() / "x.sqlite").string(), {"--log", log.string()}));
         int port = server.WaitForPort();
         ASSERT_GT(port, 0);
         httplib::Client c = LoopbackClient(port);
-        auto made = c.Post("/auth/register", R"({"name":"Ann\u00e9","password":"hunter2hunter2"})",
-                           "application/json");
-        ASSERT_EQ(made->status, 200);
-        token = Json::parse(made->body)["token"];
+        Account made = RegisterPlayer(port, "Ann\u00e9", "hunter2hunter2");
+        ASSERT_TRUE(made.ok()) << made.error;
+        token = made.token;
         c.Post("/auth/login", R"({"name":"Ann\u00e9","password":"wrong-hunter3"})", "application/json");
         c.Get("/graph/me", {{"Authorization", "Bearer " + token}});
         c.Post("/functions/Login", {{"Authorization", "Bearer " + token}}, "{", "application/json");
@@ -230,8 +157,8 @@ TEST(ServerProgram, TheLogHoldsNoPasswordTokenOrRawOutsideText) {
 TEST(ServerProgram, SigkillLosesNoAcknowledgedPostAndLeavesTheDatabaseReadable) {
     TempDir dir;
     std::string path = (dir.path() / "crash.sqlite").string();
-    std::vector<std::string> args{"--listen",     "127.0.0.1:0", "--database", "sqlite:" + path,
-                                  "--addme-rate", "1000000",     "--threads",  "4"};
+    const std::vector<std::string> args =
+        LoopbackArgs("sqlite:" + path, {"--addme-rate", "1000000", "--threads", "4"});
     std::mt19937 random(20261230);
     std::vector<std::pair<std::string, int>> acked;
     int unacked = 0;

@@ -1,13 +1,6 @@
 // One account on two machines, against velkari-server run as its own
 // program: the game's login popup, the link, the upload at a pause, the
 // conflict question, a restart, and a third account kept off the profile.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,65 +21,14 @@
 #include "scenes/social_login_scene.hpp"
 #include "services/backend_initialize.hpp"
 #include "services/social_login_manager.hpp"
+#include "support/server_process.hpp"
 #include "support/test_support.hpp"
 #include "ui/confirm_popup.hpp"
 #include "ui/popup_controller.hpp"
 #include "ui/popup_names.hpp"
 #include "ui/social_login_popup.hpp"
 
-extern char** environ;
-
 namespace {
-
-// The server program on a free port; killed at the end.
-class ServerProcess {
-  public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        args.insert(args.begin(), VK_SERVER_BIN);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VK_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-    // The port of its "listening on" line; 0 when it ended first.
-    int WaitForPort() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 30000) <= 0 || read(out_, &c, 1) != 1) return 0;
-            if (c == '\n') break;
-            line += c;
-        }
-        auto colon = line.rfind(':');
-        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos ? std::stoi(line.substr(colon + 1))
-                                                                                 : 0;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 class AccountSyncTest : public ::testing::Test {
   protected:
@@ -97,11 +39,10 @@ class AccountSyncTest : public ::testing::Test {
             scenes::RegisterPopups();
             scenes::RegisterSocialLogin();
         }
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{
-            "--listen", "127.0.0.1:0", "--database", "sqlite:" + (root.path() / "server.sqlite").string()});
-        int port = server->WaitForPort();
-        ASSERT_GT(port, 0) << "velkari-server did not start";
-        url = "http://127.0.0.1:" + std::to_string(port) + "/";
+        server = std::make_unique<vktest::ServerProcess>(
+            vktest::LoopbackArgs("sqlite:" + (root.path() / "server.sqlite").string()));
+        ASSERT_GT(server->WaitForPort(), 0) << "velkari-server did not start";
+        url = server->Url();
     }
     void TearDown() override {
         EndRun();
@@ -205,7 +146,7 @@ class AccountSyncTest : public ::testing::Test {
 
     vktest::TempDir root;
     vktest::LogCapture log;
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<vktest::ServerProcess> server;
     std::string url;
     std::unique_ptr<vk::Engine> engine;
     UserDataHelper* store = nullptr;

@@ -3,12 +3,6 @@
 // order under the bottom bar, a song's "LeaderboardEachSong" their scores.
 // The pictures are kept in test_artifacts.
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -28,12 +22,11 @@
 #include "scenes/ui_kit.hpp"
 #include "services/social_login_manager.hpp"
 #include "support/screenshot.hpp"
+#include "support/server_process.hpp"
 #include "ui/leaderboard.hpp"
 #include "ui/menu_screen.hpp"
 #include "ui/scroll_text.hpp"
 #include "visualstate/visual_state.hpp"
-
-extern char** environ;
 
 namespace {
 using namespace menutest;
@@ -44,54 +37,6 @@ unsigned Rgb(vk::Color c) {
     auto b = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
     return (b(c.r) << 16) | (b(c.g) << 8) | b(c.b);
 }
-
-// velkari-server on a free loopback port over a SQLite file; killed at the end.
-class ServerProcess {
-  public:
-    explicit ServerProcess(const std::string& database) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args{VK_SERVER_BIN, "--listen", "127.0.0.1:0", "--database", "sqlite:" + database};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VK_SERVER_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-    // The port of its "listening on" line; 0 when it ended first.
-    int WaitForPort() {
-        std::string line;
-        char c;
-        while (true) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 30000) <= 0 || read(out_, &c, 1) != 1) return 0;
-            if (c == '\n') break;
-            line += c;
-        }
-        auto colon = line.rfind(':');
-        return line.rfind("listening on ", 0) == 0 && colon != std::string::npos ? std::stoi(line.substr(colon + 1))
-                                                                                  : 0;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 class LeaderboardEndToEndTest : public MenuTest {
   protected:
@@ -106,7 +51,7 @@ class LeaderboardEndToEndTest : public MenuTest {
         if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
         port = server.WaitForPort();
         ASSERT_GT(port, 0);
-        base = "http://127.0.0.1:" + std::to_string(port);
+        base = server.Url("");
         cloud = std::make_unique<vk::HttpCloudFunctions>(base + "/");
         vk::CloudFunctions::SetCurrent(cloud.get());
         social = std::make_unique<vk::AccountSocialService>(
@@ -138,15 +83,11 @@ class LeaderboardEndToEndTest : public MenuTest {
     }
     // A player on the server: an account, its profile (stars per song) and its score of song 1.
     void Player(const std::string& name, std::vector<int> stars, int exp, int score) {
-        httplib::Client c("127.0.0.1", port);
-        c.set_read_timeout(30, 0);
-        auto made = c.Post("/auth/register", Json{{"name", name}, {"password", "correct horse"}}.dump(),
-                           "application/json");
-        ASSERT_TRUE(made);
-        ASSERT_EQ(made->status, 200) << made->body;
-        Json account = Json::parse(made->body);
-        const std::string id = account["id"], token = account["token"];
-        httplib::Headers auth{{"Authorization", "Bearer " + token}};
+        vktest::Account account = vktest::RegisterPlayer(port, name);
+        ASSERT_TRUE(account.ok()) << account.error;
+        const std::string id = account.id;
+        httplib::Client c = vktest::LoopbackClient(port);
+        httplib::Headers auth{{"Authorization", "Bearer " + account.token}};
         Json songs = Json::array();
         for (std::size_t k = 0; k < stars.size(); ++k)
             songs.push_back({{"id", static_cast<int>(k) + 1}, {"score", score}, {"star", stars[k]}});
@@ -184,7 +125,7 @@ class LeaderboardEndToEndTest : public MenuTest {
         return true;
     }
 
-    ServerProcess server{(dir.path() / "server.sqlite").string()};
+    vktest::ServerProcess server{vktest::LoopbackArgs("sqlite:" + (dir.path() / "server.sqlite").string())};
     int port = 0;
     std::string base;
     std::unique_ptr<vk::HttpCloudFunctions> cloud;

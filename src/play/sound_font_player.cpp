@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/data/resources.hpp"
+
 #include "platform/engine/random.hpp"
 #include "play/game_play_ctrl.hpp"
 #include "play/tile_bonus.hpp"
@@ -45,15 +47,27 @@ void SoundFontPlayer::LoadNoteClips(const NoteGroupList& groups) {
             if (note) pitches.set(note->pitch);
         }
     }
-    // Clips never change, so a pitch the last song had is not read and decoded again.
-    std::map<int, std::shared_ptr<vk::AudioClip>> last;
-    last.swap(dic_clip);
+    // Clips never change, so a pitch the last song had is not read and decoded
+    // again, even by the player of a new play screen: the last song's clips are
+    // kept by sample file for the program's run.
+    std::map<std::filesystem::path, std::shared_ptr<vk::AudioClip>> last;
+    last.swap(LastSongSamples());
+    dic_clip.clear();
     for (int pitch = 0; pitch < 256; ++pitch) {
         if (!pitches[static_cast<size_t>(pitch)]) continue;
-        auto kept = last.find(pitch);
-        dic_clip.emplace(pitch,
-                         kept != last.end() ? kept->second : vk::LoadClipResource("Piano/" + std::to_string(pitch)));
+        std::shared_ptr<vk::AudioClip> clip;
+        if (auto file = vk::ResolveResource("Piano/" + std::to_string(pitch))) {
+            auto kept = last.find(*file);
+            clip = kept != last.end() ? kept->second : vk::AudioClip::LoadFile(*file);
+            LastSongSamples().emplace(*file, clip);
+        }
+        dic_clip.emplace(pitch, std::move(clip));
     }
+}
+
+std::map<std::filesystem::path, std::shared_ptr<vk::AudioClip>>& SoundFontPlayer::LastSongSamples() {
+    static std::map<std::filesystem::path, std::shared_ptr<vk::AudioClip>> samples;
+    return samples;
 }
 
 void SoundFontPlayer::PlayTileNotes(TileData* tile) {

@@ -2,6 +2,7 @@
 // Sounds a tapped tile's notes from the built-in piano samples ("Piano/{n}")
 // on a fixed pool of voices. Songs with a backing track carry no notes, so
 // the player stays silent for them.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,5 +30,6 @@ class SoundFontPlayer : public vk::Component {
     void PlayGroupNotes(const NoteGroup& group);
 
   private:
+    static std::map<std::filesystem::path, std::shared_ptr<vk::AudioClip>>& LastSongSamples();
     void PlayNote(int note, float volume, float delay);
 };

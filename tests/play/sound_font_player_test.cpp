@@ -103,6 +103,18 @@ TEST_F(SoundFontPlayerTest, LoadsEachPitchOncePerSongAndDropsTheLastSong) {
     EXPECT_EQ(player->dic_clip.size(), 2u);
 }
 
+// A new play screen's player finds the last song's samples decoded.
+TEST_F(SoundFontPlayerTest, ANewPlayersSongTakesTheLastSongsClips) {
+    GamePlayCtrl::OnNoteParsed.Raise({Group(0, {Note(60, 0), Note(64, 0)})});
+    auto sixty = player->dic_clip.at(60);
+    ASSERT_TRUE(sixty);
+    auto* next = vk::CreateObject("NextPlayer")->AddComponent<SoundFontPlayer>();
+    next->LoadNoteClips({Group(0, {Note(60, 0), Note(67, 0)})});
+    EXPECT_EQ(next->dic_clip.at(60), sixty);
+    ASSERT_TRUE(next->dic_clip.at(67));
+    EXPECT_NE(next->dic_clip.at(67), sixty);
+}
+
 TEST_F(SoundFontPlayerTest, SilentCasesPlayNothing) {
     GamePlayCtrl::OnNoteParsed.Raise({Group(0, {Note(5, 0), Note(60, 0)})});
     struct Case {

@@ -37,17 +37,45 @@ fs::path FindAssetDir() {
 #endif
 }
 
+// A folder's files by stem (the first by name when several share one), kept
+// while the folder's time stamp stays: a song's note samples are found by
+// stem, dozens of them, and each look-up would otherwise read the folder.
+struct StemListing {
+    fs::file_time_type stamp;
+    std::map<std::string, fs::path> byStem;
+};
+std::mutex g_stemMutex;
+std::map<fs::path, StemListing> g_stems;
+
 std::optional<fs::path> FindByStem(const fs::path& dir, const std::string& stem) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return std::nullopt;
-    std::optional<fs::path> best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        const fs::path& p = it->path();
-        if (p.stem().string() != stem || p.extension().empty()) continue;
-        if (!best || p.filename() < best->filename()) best = p;
+    const fs::file_time_type stamp = fs::last_write_time(dir, ec);
+    if (ec) return std::nullopt;
+    std::lock_guard lock(g_stemMutex);
+    auto read = [&] {
+        StemListing listing{stamp, {}};
+        std::error_code walk;
+        for (fs::directory_iterator entry(dir, walk), end; !walk && entry != end; entry.increment(walk)) {
+            if (!entry->is_regular_file(walk)) continue;
+            const fs::path& p = entry->path();
+            if (p.extension().empty()) continue;
+            auto [at, fresh] = listing.byStem.emplace(p.stem().string(), p);
+            if (!fresh && p.filename() < at->second.filename()) at->second = p;
+        }
+        return g_stems.insert_or_assign(dir, std::move(listing)).first;
+    };
+    auto it = g_stems.find(dir);
+    bool fresh = it == g_stems.end() || it->second.stamp != stamp;
+    if (fresh) it = read();
+    // A time stamp is coarse: a miss, or a file gone since, reads the folder again.
+    for (;;) {
+        auto found = it->second.byStem.find(stem);
+        if (found != it->second.byStem.end() && fs::is_regular_file(found->second, ec)) return found->second;
+        if (fresh) return std::nullopt;
+        it = read();
+        fresh = true;
     }
-    return best;
 }
 }  // namespace
 

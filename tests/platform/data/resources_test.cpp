@@ -48,6 +48,20 @@ TEST_F(ResourcesTest, ReadsTextAndBytesByExactPathOrWithoutExtension) {
     EXPECT_FALSE(vk::ResourceExists("Piano"));  // a folder is no resource
 }
 
+// Names without extension are found from a kept listing of the folder; files
+// added or removed since, even at once after a look-up, are seen.
+TEST_F(ResourcesTest, NamesWithoutExtensionFollowTheFolder) {
+    EXPECT_EQ(vk::ResolveResource("Piano/60"), root_ / "Piano/60.mp3");
+    EXPECT_FALSE(vk::ResolveResource("Piano/61"));
+    Put("Piano/61.wav", "RIFF");
+    EXPECT_EQ(vk::ResolveResource("Piano/61"), root_ / "Piano/61.wav");
+    fs::remove(root_ / "Piano/60.mp3");
+    EXPECT_EQ(vk::ResolveResource("Piano/60"), root_ / "Piano/60.wav");
+    fs::remove(root_ / "Piano/60.wav");
+    EXPECT_FALSE(vk::ResolveResource("Piano/60"));
+    EXPECT_EQ(vk::ResolveResource("Piano/61"), root_ / "Piano/61.wav");
+}
+
 TEST_F(ResourcesTest, MissingResourceIsLoggedOnLoad) {
     EXPECT_FALSE(vk::LoadResourceBytes("Piano/99"));
     EXPECT_TRUE(log_.Contains("ERROR Resource not found: Piano/99"));

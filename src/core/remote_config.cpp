@@ -48,6 +48,7 @@ void RemoteConfigService::ApplyLocalConfig() {
     if (auto saved = XLoader::LoadFile(CONFIG_FILE, true); saved && !saved->empty()) {
         if (auto record = Parse(*saved)) {
             remoteConfig = *record;
+            savedJson_ = *saved;
             return;
         }
     }
@@ -137,7 +138,11 @@ void RemoteConfigService::ApplyFetchedConfig() {
         std::string json = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (auto record = Parse(json)) {
             remoteConfig = *record;
-            XLoader::SaveFile(json, CONFIG_FILE, true);
+            // The copy saved already is not written again: a write waits for the disk, in a start-up frame.
+            if (json != savedJson_) {
+                XLoader::SaveFile(json, CONFIG_FILE, true);
+                savedJson_ = json;
+            }
         }
     }
     initCompleted = true;

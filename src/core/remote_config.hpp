@@ -79,5 +79,6 @@ public:
 
 private:
     void FailFetch(const std::string& line);
+    std::string savedJson_;  // the saved copy's text, as read at start
     bool inert_ = false;
 };

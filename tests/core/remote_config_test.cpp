@@ -142,6 +142,35 @@ TEST_F(RemoteConfigTest, OneFetchedKeyChangesOneFieldAndIsSavedForTheNextStart) 
     EXPECT_FALSE(again->initCompleted);
 }
 
+// A fetch that brings the saved values again leaves the saved file as it is;
+// new values replace it.
+TEST_F(RemoteConfigTest, TheSameFetchedValuesAreNotSavedAgain) {
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(vk::DataPath(RemoteConfigService::CONFIG_FILE).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto restart = [this](RemoteConfigService* old) {
+        vk::DestroyImmediate(old->gameObject());
+        RemoteConfigService::Instance = nullptr;
+        auto* s = Start();
+        Frame();
+        return s;
+    };
+    fake->values = {{"maxContinueCount", "3"}};
+    auto* s = Start();
+    Frame();
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    s = restart(s);
+    EXPECT_TRUE(s->initCompleted);
+    EXPECT_EQ(s->remoteConfig.maxContinueCount, 3);
+    EXPECT_EQ(inode(), first) << "the same values were written again";
+    fake->values = {{"maxContinueCount", "4"}};
+    s = restart(s);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(XLoader::LoadFile(RemoteConfigService::CONFIG_FILE, true), R"({"maxContinueCount":4})");
+}
+
 TEST_F(RemoteConfigTest, UnparsableFetchKeepsTheRecordSavesNothingButCompletes) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> values;

@@ -133,14 +133,14 @@ vk::GameObject* BuildDeveloperPanel(bool allowed) {
     auto* tool = canvas->AddComponent<TestTool>();
     tool->allowed = allowed;
 
-    // Nothing to find, and nothing in the way, where the deployment does not allow the panel.
-    if (allowed) {
-        auto* target = vk::CreateObject("TestButton", canvas);
-        Place(target, {0, 1}, {72, 72}, {36, -36});
-        target->AddComponent<vk::Image>()->color = vk::Color(0, 0, 0, 0);
-        auto* tapper = target->AddComponent<TestButton>();
-        target->AddComponent<vk::Button>()->onClick.Join(tapper, &TestButton::OnClick);
-    }
+    // Nothing to find, and nothing in the way, where the deployment does not allow the panel;
+    // nor anything built that could never show (its card and switches are a start-up's work).
+    if (!allowed) return canvas;
+    auto* target = vk::CreateObject("TestButton", canvas);
+    Place(target, {0, 1}, {72, 72}, {36, -36});
+    target->AddComponent<vk::Image>()->color = vk::Color(0, 0, 0, 0);
+    auto* tapper = target->AddComponent<TestButton>();
+    target->AddComponent<vk::Button>()->onClick.Join(tapper, &TestButton::OnClick);
 
     auto* root = vk::CreateObject("DeveloperPanel", canvas);
     Stretch(root);

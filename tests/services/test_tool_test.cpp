@@ -71,6 +71,7 @@ TEST_F(PanelTest, WithoutTheDeploymentSettingThePanelNeverOpens) {
     TestTool* tool = Build(false);
     Frame();
     EXPECT_EQ(canvas->FindChild("TestButton"), nullptr);  // nothing to tap
+    EXPECT_EQ(canvas->FindChild("DeveloperPanel"), nullptr);  // nor a panel built for nothing
     TestButton button;
     for (int i = 0; i < 30; ++i) button.OnClick();
     TestTool::Open();

@@ -69,6 +69,13 @@ std::optional<MidiData> Fail(std::string* error, std::string reason) {
     return std::nullopt;
 }
 
+// A velocity's volume, looked up: the division stalls the reading loop.
+constexpr std::array<float, 256> kVolumeOf = [] {
+    std::array<float, 256> table{};
+    for (int v = 0; v < 256; ++v) table[static_cast<size_t>(v)] = static_cast<float>(v) / 116.0f;
+    return table;
+}();
+
 // Pending note-ons per key as linked stacks in one pool; freed slots are
 // reused, and the pool's memory is kept from one song to the next.
 class NotePairer {
@@ -112,7 +119,7 @@ class NotePairer {
         note.duration = static_cast<float>(d);
         // Longer than an int can hold only in a broken file: keep the length positive.
         note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
-        note.volume = static_cast<float>(on.velocity) / 116.0f;
+        note.volume = kVolumeOf[on.velocity];
         note.timeAppear = static_cast<float>(on.tick);
         return true;
     }
@@ -545,12 +552,4 @@ void WriteJson(JsonOut& out, const MidiData& midi) {
         out.Null();
     }
     out.Char('}');
-}
-
-int RoundHalfEvenToInt(float value) {
-    const float r = std::nearbyint(value);
-    if (std::isnan(r)) return 0;
-    if (r >= 2147483648.0f) return INT_MAX;
-    if (r < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(r);
 }

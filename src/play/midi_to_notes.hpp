@@ -5,6 +5,8 @@
 // lists them: the tracks, the merged list, the note groups and their silent
 // twins. The records never move, and whatever lists them keeps the store
 // alive, so they stay valid for the whole play without a heap block each.
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -15,6 +17,10 @@
 #include <vector>
 
 #include "play/midi_parser.hpp"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 class JsonOut;
 
@@ -168,5 +174,17 @@ void WriteJson(JsonOut& out, const NoteData& note);
 void WriteJson(JsonOut& out, const TrackData& track);
 void WriteJson(JsonOut& out, const MidiData& midi);
 
-// Round half to even, saturated to the int range (NaN gives 0).
-int RoundHalfEvenToInt(float value);
+// Round half to even, saturated to the int range (NaN gives 0). Inline: the
+// groups round once per tile.
+inline int RoundHalfEvenToInt(float value) {
+    if (std::isnan(value)) return 0;
+    // Floats this far out are whole numbers, so rounding cannot cross the bounds.
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+#if defined(__SSE__)
+    // Rounds in the current mode, as nearbyint does, without the library call.
+    return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+    return static_cast<int>(std::nearbyint(value));
+#endif
+}

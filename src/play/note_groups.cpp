@@ -3,18 +3,63 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "play/json_out.hpp"
 #include "play/song_blocks.hpp"
 
 namespace {
 
-// The merged notes in time order; a group's notes are a run of it.
+// The merged notes in time order, a group's notes being a run of it, and
+// the groups' filler main notes: one block per song, the arrays after the
+// header.
 struct SortedNotes {
     std::shared_ptr<const void> records;  // keeps the notes alive
-    std::vector<NoteData*, song_blocks::Allocator<NoteData*>> order;
+    NoteData** order = nullptr;
+    NoteData* mains = nullptr;
 };
+
+// allocate_shared asks this for its control block, and gets room for the
+// arrays after it as well, so that the block is one allocation.
+template <class T>
+struct TailAllocator {
+    using value_type = T;
+    size_t tailBytes = 0;
+    std::byte** tail = nullptr;  // where the room is: set by allocate, unread after
+
+    TailAllocator(size_t bytes, std::byte** out) : tailBytes(bytes), tail(out) {}
+    template <class U>
+    TailAllocator(const TailAllocator<U>& other) : tailBytes(other.tailBytes), tail(other.tail) {}
+    static size_t Head(size_t n) {
+        constexpr size_t a = alignof(std::max_align_t);
+        return (n * sizeof(T) + a - 1) / a * a;
+    }
+    T* allocate(size_t n) {
+        auto* block = static_cast<std::byte*>(song_blocks::Take(Head(n) + tailBytes));
+        *tail = block + Head(n);
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, size_t n) noexcept { song_blocks::Give(p, Head(n) + tailBytes); }
+    template <class U>
+    bool operator==(const TailAllocator<U>& other) const {
+        return tailBytes == other.tailBytes;
+    }
+};
+
+// A sorted order of notes and main notes for groups, with records kept alive.
+std::shared_ptr<SortedNotes> MakeSorted(std::shared_ptr<const void> records, size_t notes, size_t groups) {
+    static_assert(alignof(NoteData*) >= alignof(NoteData) && std::is_trivially_destructible_v<NoteData>);
+    std::byte* tail = nullptr;
+    auto sorted = std::allocate_shared<SortedNotes>(
+        TailAllocator<SortedNotes>(notes * sizeof(NoteData*) + groups * sizeof(NoteData), &tail));
+    sorted->records = std::move(records);
+    sorted->order = reinterpret_cast<NoteData**>(tail);
+    sorted->mains = reinterpret_cast<NoteData*>(tail + notes * sizeof(NoteData*));
+    return sorted;
+}
 
 // Time as an unsigned key in the order of the floats, -0 and +0 alike.
 uint32_t TimeKey(float time) {
@@ -22,6 +67,14 @@ uint32_t TimeKey(float time) {
     uint32_t bits;
     std::memcpy(&bits, &time, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// The time a key stands for; the key of zero gives +0.
+float TimeOfKey(uint32_t key) {
+    const uint32_t bits = (key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key;
+    float time;
+    std::memcpy(&time, &bits, sizeof time);
+    return time;
 }
 
 // LSD radix sort of (key, position) pairs on the key: three passes of 11,
@@ -81,6 +134,20 @@ void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
     }
 }
 
+// Merges two sorted runs of pairs without a branch on the comparison: the
+// runs of different tracks interleave, so a branch would miss half the time.
+void MergeRuns(const uint64_t* a, const uint64_t* aEnd, const uint64_t* b, const uint64_t* bEnd, uint64_t* out) {
+    while (a != aEnd && b != bEnd) {
+        const uint64_t x = *a, y = *b;
+        const bool takeB = y < x;
+        *out++ = takeB ? y : x;
+        a += !takeB;
+        b += takeB;
+    }
+    out = std::copy(a, aEnd, out);
+    std::copy(b, bEnd, out);
+}
+
 // The n pairs of (time key, place) that fill writes, ordered by key, equal
 // keys in the order of their places, which must rise and be unique. runs
 // splits the positions into the tracks, each sorted on its own and then
@@ -102,7 +169,7 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
         size_t kept = 1;
         for (size_t r = 0; r + 1 < runs.size(); r += 2) {
             const size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
-            std::merge(src + runs[r], src + runs[r + 1], src + runs[r + 1], src + end, dst + runs[r]);
+            MergeRuns(src + runs[r], src + runs[r + 1], src + runs[r + 1], src + end, dst + runs[r]);
             runs[kept++] = end;
         }
         runs.resize(kept);
@@ -126,46 +193,57 @@ NoteGroupList Listed(const std::shared_ptr<Slot[]>& slots, size_t count, NoteGro
     return list;
 }
 
-NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int tickPerTile, float tickDuration) {
-    tickPerTile = TickPerTileOrDefault(tickPerTile);
-    const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
-    const int shortLimit = tickPerTile / 2;
-    const auto& order = sorted->order;
+// A chord: a run of the sorted notes.
+struct Gathered {
+    size_t first, count;
+    float main, earliest;
+    bool hasShort;
+};
 
-    // Gathering: sorted input makes each chord a run from the first remaining note.
-    struct Gathered {
-        size_t first, count;
-        float main, earliest;
-        bool hasShort;
-    };
-    thread_local std::vector<Gathered> gathered;
+// Gathering: sorted input makes each chord a run from the first remaining
+// note. time(i) and isShort(i) tell of the i-th sorted note.
+template <class TimeAt, class ShortAt>
+void Gather(size_t n, float window, TimeAt time, ShortAt isShort, std::vector<Gathered>& gathered) {
     gathered.clear();
     size_t next = 0;
-    while (next < order.size()) {
+    while (next < n) {
         // Kept in locals until the end: writing a flag into the record and
         // copying it out at once stalls on every group.
         const size_t start = next;
-        const float t0 = order[next]->timeAppear;
+        const float t0 = time(next);
         float main = -1.0f, earliest = t0;
         bool hasShort = false;
         // The first note always joins, so a window that is negative or NaN cannot stall the loop.
         bool first = true;
+        float t = t0;
         // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
-        while (next < order.size() && (first || std::fabs(order[next]->timeAppear - t0) <= window)) {
+        while (first || std::fabs(t - t0) <= window) {
             first = false;
-            const NoteData& note = *order[next++];
-            if (main < 0.0f || main > note.timeAppear) main = note.timeAppear;
-            earliest = std::min(earliest, note.timeAppear);
-            hasShort = hasShort || note.totalTick <= shortLimit;
+            if (main < 0.0f || main > t) main = t;
+            earliest = std::min(earliest, t);
+            hasShort = hasShort || isShort(next);
+            if (++next == n) break;
+            t = time(next);
         }
         gathered.push_back({start, next - start, main, earliest, hasShort});
     }
+}
+
+float GatherWindow(int tickPerTile, float tickDuration) {
+    return tickDuration * static_cast<float>(TickPerTileOrDefault(tickPerTile)) * 0.8f;
+}
+
+// The groups of gathered chords of the sorted notes.
+NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, const std::vector<Gathered>& gathered,
+                              int tickPerTile, float tickDuration) {
+    tickPerTile = TickPerTileOrDefault(tickPerTile);
+    NoteData* const* const order = sorted->order;
 
     // Filler main notes; each tile reaches to the next group, the last keeps one step.
     const size_t count = gathered.size();
-    auto mains = std::allocate_shared_for_overwrite<NoteData[]>(song_blocks::Allocator<NoteData>(), count);
+    NoteData* const mains = sorted->mains;
     for (size_t i = 0; i < count; ++i) {
-        NoteData& main = mains[i];
+        NoteData& main = *new (&mains[i]) NoteData;
         main.pitch = 60;
         main.volume = 1.0f;
         main.timeAppear = gathered[i].main;
@@ -186,9 +264,9 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
     for (size_t i = 0; i < count; ++i) {
         const Gathered& g = gathered[i];
         SoundingGroup& slot = slots[at++];
-        slot.notes = NoteSpan::Refs(order.data() + g.first, g.count, sorted);
+        slot.notes = NoteSpan::Refs(order + g.first, g.count, sorted);
         slot.group.notes = GroupNotes::Borrowed(&slot.notes);
-        slot.group.mainNote = std::shared_ptr<NoteData>(mains, &mains[i]);
+        slot.group.mainNote = std::shared_ptr<NoteData>(sorted, &mains[i]);
         slot.group.timeAppearGroup = g.earliest;
         if (g.hasShort && i + 1 < count) {
             SoundingGroup& twin = slots[at++];
@@ -295,11 +373,15 @@ void SortNotesByTime(NoteList& notes) {
 
 NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float tickDuration) {
     auto records = std::make_shared<NoteList>(sortedNotes);
-    auto sorted = std::make_shared<SortedNotes>();
-    sorted->order.reserve(records->size());
-    for (const auto& note : *records) sorted->order.push_back(note.get());
-    sorted->records = std::move(records);
-    return BuildMidiGroups(sorted, tickPerTile, tickDuration);
+    const int shortLimit = TickPerTileOrDefault(tickPerTile) / 2;
+    const NoteList& notes = *records;
+    thread_local std::vector<Gathered> gathered;
+    Gather(
+        notes.size(), GatherWindow(tickPerTile, tickDuration), [&](size_t i) { return notes[i]->timeAppear; },
+        [&](size_t i) { return notes[i]->totalTick <= shortLimit; }, gathered);
+    auto sorted = MakeSorted(std::move(records), notes.size(), gathered.size());
+    for (size_t i = 0; i < notes.size(); ++i) sorted->order[i] = notes[i].get();
+    return BuildMidiGroups(sorted, gathered, tickPerTile, tickDuration);
 }
 
 NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes) {
@@ -328,7 +410,7 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
                 end = first;
             }
             if (!first || first < end || owner->owner_before(own) || own.owner_before(*owner) ||
-                static_cast<size_t>(first - base) + notes.size() > UINT32_MAX) {
+                static_cast<size_t>(first - base) + notes.size() > (UINT32_MAX >> 1)) {
                 oneBlock = false;
                 break;
             }
@@ -343,7 +425,10 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
     }
 
     // Pairs of (time, place in the block): the merged list's order on ties.
+    // The place's lowest bit tells a short note, so that gathering reads the
+    // sorted pairs in turn instead of each record in time order.
     const size_t total = runs.back();
+    const int shortLimit = TickPerTileOrDefault(tickPerTile) / 2;
     auto order = StableOrder(
         total,
         [&](uint64_t* pairs) {
@@ -351,19 +436,31 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
                 if (!track.notes || track.notes->size() <= 9) continue;
                 const NoteData* first = track.notes->run();
                 const auto place = static_cast<uint64_t>(first - base);
-                for (size_t i = 0; i < track.notes->size(); ++i)
-                    *pairs++ = static_cast<uint64_t>(TimeKey(first[i].timeAppear)) << 32 | (place + i);
+                for (size_t i = 0; i < track.notes->size(); ++i) {
+                    const uint64_t isShort = first[i].totalTick <= shortLimit;
+                    *pairs++ = static_cast<uint64_t>(TimeKey(first[i].timeAppear)) << 32 | (place + i) << 1 | isShort;
+                }
             }
         },
         runs);
-    auto sorted = std::make_shared<SortedNotes>();
-    if (owner) sorted->records = *owner;
-    sorted->order.resize(total);
-    for (size_t i = 0; i < total; ++i) sorted->order[i] = base + static_cast<uint32_t>(order[i]);
-    if (midiSound) return BuildMidiGroups(sorted, tickPerTile, midi.tickDuration);
-    return BuildBackingGroups(total, [&](size_t i) {
-        return std::shared_ptr<NoteData>(sorted->records, sorted->order[i]);
-    });
+    auto note = [&](size_t i) { return base + (static_cast<uint32_t>(order[i]) >> 1); };
+    const std::shared_ptr<const void> records = owner ? *owner : nullptr;
+    if (!midiSound) {
+        return BuildBackingGroups(total, [&](size_t i) { return std::shared_ptr<NoteData>(records, note(i)); });
+    }
+    thread_local std::vector<Gathered> gathered;
+    Gather(
+        total, GatherWindow(tickPerTile, midi.tickDuration),
+        [&](size_t i) {
+            const auto key = static_cast<uint32_t>(order[i] >> 32);
+            // The key of +0 stands for -0 as well: that one is read from the note.
+            if (key == 0x80000000u) return note(i)->timeAppear;
+            return TimeOfKey(key);
+        },
+        [&](size_t i) { return (order[i] & 1) != 0; }, gathered);
+    auto sorted = MakeSorted(records, total, gathered.size());
+    for (size_t i = 0; i < total; ++i) sorted->order[i] = note(i);
+    return BuildMidiGroups(sorted, gathered, tickPerTile, midi.tickDuration);
 }
 
 nlohmann::ordered_json ToJson(const NoteGroup& group) {

@@ -111,6 +111,39 @@ TEST(NoteStore, GroupingInOneGoMatchesTheSeparateSteps) {
     }
 }
 
+TEST(NoteStore, GroupingInOneGoKeepsOddTimesToTheBit) {
+    // A track paired by hand with a tick length that is negative (notes at
+    // tick 0 start at -0), zero or NaN still lies in one block; its groups
+    // must print as the separate steps' do, signs of zero included.
+    auto file = MidiParser::MidiFile::Parse(Song());
+    ASSERT_TRUE(file);
+    auto json = [](const NoteGroupList& groups) {
+        std::string text;
+        JsonOut out(text);
+        WriteJson(out, groups);
+        return text;
+    };
+    for (float tick : {-0.004f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 0.003f}) {
+        SCOPED_TRACE(tick);
+        MidiData midi;
+        midi.tickDuration = tick;
+        TrackData track;
+        track.notes = MidiToNotes::Evt2NoteTime(file->tracks()[0].events, tick);
+        midi.AddTrack(std::move(track));
+        for (bool midiSound : {true, false}) {
+            NoteList merged = midi.CombieTrack();
+            SortNotesByTime(merged);
+            const std::string expected =
+                json(midiSound ? GroupMidiNotes(merged, 48, tick) : GroupBackingTrackNotes(merged));
+            EXPECT_EQ(json(GroupSongNotes(midi, 48, midiSound)), expected);
+            if (midiSound && tick < 0.0f) {
+                EXPECT_NE(expected.find("{\"timeAppearGroup\":-0.0,\"mainNote\":{\"pitch\":60,\"timeAppear\":-0.0,"),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(NoteStore, RecordsLiveAsLongAsAnythingListsThem) {
     // Under ASan a record read after its store went away fails the test.
     NoteGroupList groups, backing;

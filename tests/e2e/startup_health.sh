@@ -10,8 +10,15 @@ run() {  # name, extra flags...
     local name=$1
     shift
     mkdir -p "$dir/$name"
-    "$exe" --headless --fixed-step 0.0166667 --frames 400 --data-dir "$dir/$name/data" --log "$dir/$name/log.txt" \
+    "$exe" --headless --frames 400 --data-dir "$dir/$name/data" --log "$dir/$name/log.txt" \
         "$@" >/dev/null 2>&1 || { echo "$name: run failed"; cat "$dir/$name/log.txt"; exit 1; }
+}
+# The configuration wait counts frame time: on a fixed step, 300 frames that a
+# loaded machine may run faster than a local server answers. The runs that fetch
+# from a server follow the real clock (frames paced at 60 a second), so the
+# server has its five real seconds.
+run_fixed() {  # name, extra flags...
+    run "$@" --fixed-step 0.0166667
 }
 no_errors() {
     if grep -q '^ERROR' "$dir/$1/log.txt"; then echo "$1: errors in the log:"; grep '^ERROR' "$dir/$1/log.txt"; exit 1; fi
@@ -20,7 +27,7 @@ for mode in online offline; do
     flags=()
     [ $mode = offline ] && flags=(--offline)
     mkdir -p "$dir/$mode"
-    run $mode "${flags[@]}"
+    run_fixed $mode "${flags[@]}"
     no_errors $mode
     grep -q -- '-----> Songlist: no address set, the built-in songdata_global.txt' "$dir/$mode/log.txt" ||
         { echo "$mode: the built-in catalogue was not used"; exit 1; }

@@ -162,18 +162,24 @@ vk::SpritePtr BackgroundSprite(vk::TexturePtr tex) {
 
 // The light ground: a vertical gradient, a round glow and the lane lines. It is
 // the same on both halves (the glow and the lines sit on the middle column), so
-// each row's left half is worked out and mirrored.
+// each row's left half is worked out and mirrored. The glow is a Gaussian, so
+// it is a column's factor times a row's.
 vk::SpritePtr LightGround(const std::string& key, Rgba glow, float glowStrength) {
     static_assert(kBgW % 2 == 0);
-    return BackgroundSprite(PaintRows(key, kBgW, kBgH, Halves::Mirrored, [=](float y, Rgba* out) {
+    float across[kBgW / 2];
+    for (int x = 0; x < kBgW / 2; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - kBgW / 2.f) / kBgW;
+        across[x] = std::exp(-(dx * dx) * 9);
+    }
+    return BackgroundSprite(PaintRows(key, kBgW, kBgH, Halves::Mirrored, [&](float y, Rgba* out) {
         Rgba c = Mix(Hex(0xFBF8F2), Hex(0xEAE3D5), y / kBgH);
         c.a = 1;
         const float dy = (y - kBgH * 0.22f) / kBgH;
+        const float down = glowStrength * std::exp(-(dy * dy) * 9);
         for (int x = 0; x < kBgW / 2; ++x) {
             out[x] = c;
             if (glowStrength != 0) {
-                const float dx = (static_cast<float>(x) + 0.5f - kBgW / 2.f) / kBgW;
-                out[x] = Mix(c, glow, glowStrength * std::exp(-(dx * dx + dy * dy) * 9));
+                out[x] = Mix(c, glow, down * across[x]);
                 out[x].a = 1;
             }
         }

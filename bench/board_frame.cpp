@@ -1,9 +1,11 @@
 // One frame of the board during play: spawning ahead, autoplay taps with
-// their piano notes, recycling, the camera, and the HUD scoring every tap
-// (score, combo badge, star bar). A dense piano song (a tile every 1/16 s, a
-// pair for every short note) keeps the pool busy. Reports the heap
-// allocations per frame once the pool is warm; the drawn variant also
-// renders the frame off screen and counts the label textures it makes.
+// their piano notes, held long tiles, recycling, the camera, and the HUD
+// scoring every tap (score, combo badge, star bar rising through its levels,
+// the theme's background fading at the first star and crown). A dense piano
+// song (a tile every 1/16 s, a pair for every short note, a long note every
+// eighth) keeps the pool busy. Reports the heap allocations per frame once the
+// pool is warm; the drawn variant also renders the frame off screen and counts
+// the label textures it makes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,6 +24,8 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/sprite.hpp"
 #include "play/game_play_ctrl.hpp"
+#include "play/tile_kinds.hpp"
+#include "ui/gui_start_in_game.hpp"
 #include "scenes/scenes.hpp"
 #include "support/alloc_counter.hpp"
 
@@ -42,12 +46,13 @@ void PutVar(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(g[0]);
 }
 
-// 480 ticks a quarter at 120 bpm; a note every 30 ticks, every other one short enough for a twin.
+// 480 ticks a quarter at 120 bpm; a note every 30 ticks, every other one short enough for a twin,
+// every eighth one held for four tiles.
 std::vector<std::uint8_t> DenseSong(int notes) {
     std::vector<std::uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
     for (int i = 0; i < notes; ++i) {
         auto key = static_cast<std::uint8_t>(48 + (i * 7) % 25);
-        unsigned length = i % 2 ? 20 : 30;
+        unsigned length = i % 8 == 4 ? 192 : i % 2 ? 20 : 30;
         PutVar(track, 0);
         track.insert(track.end(), {0x90, key, 90});
         PutVar(track, length);
@@ -88,7 +93,8 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
         if (auto* overlay = root->FindChild("LoadSongFile")) overlay->SetActive(false);
     GamePlayCtrl* ctrl = GamePlayCtrl::instance.get();
     ctrl->autoPlay = true;
-    ctrl->OnInitMidiFile(DenseSong(4000), 48, true);
+    // Short enough that the star bar rises a level every few hundred frames, the song looping.
+    ctrl->OnInitMidiFile(DenseSong(700), 48, true);
     ctrl->OnGamePlayStart();
     auto frame = [&] {
         engine.Step(1.0 / 60);
@@ -99,8 +105,21 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
     long before = vkbench::Allocations();
     long textures = vk::Text::texturesBuilt();
     int scoreBefore = GameServices::instance->sessionData.score;
-    for (auto _ : state) frame();
+    int levels = 0;
+    long held = 0;
+    const vk::ListenerToken levelUps = GUIStartInGame::OnStarChange.Join([&](int) { ++levels; });
+    for (auto _ : state) {
+        frame();
+        for (TileData* t : ctrl->activeTiles)
+            if (auto* l = dynamic_cast<TileLong*>(t); l && l->isTapped && !l->isFinish && !l->released) {
+                ++held;
+                break;
+            }
+    }
+    GUIStartInGame::OnStarChange.Leave(levelUps);
     double frames = static_cast<double>(state.iterations());
+    state.counters["held_share"] = static_cast<double>(held) / frames;
+    state.counters["levels_per_1000_frames"] = levels * 1000.0 / frames;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(vkbench::Allocations() - before) / frames);
     state.counters["textures_per_frame"] =
@@ -169,6 +188,7 @@ BENCHMARK(BM_BoardFrameDrawn)
     ->Args({1080, 1920, 1})
     ->Args({1080, 1920, 0})
     ->ArgNames({"w", "h", "kept"})
+    ->MinTime(3)  // long enough to pass a few of the star bar's levels
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

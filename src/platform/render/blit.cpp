@@ -1,6 +1,7 @@
 #include "platform/render/blit.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -8,6 +9,7 @@
 #endif
 
 namespace vk::blit {
+
 
 namespace {
 
@@ -141,6 +143,108 @@ void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPit
             std::memcpy(d, s, static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
         else
             for (int i = 0; i < box.w; ++i) d[i] = TintPixel(s[i], tint);
+    }
+}
+
+void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int w, int h, Box clip, Tint tint,
+              bool blend) {
+    Box box{x, y, w, h};
+    if (!Cut(dst, box, clip)) return;
+    const bool white = tint.white();
+    for (int row = 0; row < box.h; ++row) {
+        std::uint32_t p = column[box.y - y + row];
+        if (!white) p = TintPixel(p, tint);
+        std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(box.y + row) * dst.pitch + box.x;
+        if (!blend || (p >> 24) == 255)
+            std::fill_n(d, box.w, p);
+        else if ((p >> 24) != 0)
+            FillBlendRow(d, box.w, p);
+    }
+}
+
+void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* picture, Box clip, Tint tint) {
+    if (tint.a == 0) return;
+    // Corners on a 1/16-pixel grid, so the inside tests are exact and triangles sharing an edge meet
+    // with no pixel drawn twice or left out.
+    constexpr int kSub = 16;
+    struct P {
+        std::int64_t x, y;
+    } p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = {static_cast<std::int64_t>(std::lround(corners[i].x * kSub)),
+                static_cast<std::int64_t>(std::lround(corners[i].y * kSub))};
+    auto edge = [](P a, P b, std::int64_t x, std::int64_t y) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+    int order[3] = {0, 1, 2};
+    std::int64_t area = edge(p[0], p[1], p[2].x, p[2].y);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    const P a = p[order[0]], b = p[order[1]], c = p[order[2]];
+    const Corner& ca = corners[order[0]];
+    const Corner& cb = corners[order[1]];
+    const Corner& cc = corners[order[2]];
+    // Top and left edges own the pixels exactly on them.
+    auto bias = [](P from, P to) { return (from.y == to.y && to.x > from.x) || to.y < from.y ? 0 : -1; };
+    const int bias0 = bias(b, c), bias1 = bias(c, a), bias2 = bias(a, b);
+    Box box{static_cast<int>(std::floor(std::min({a.x, b.x, c.x}) / double{kSub})),
+            static_cast<int>(std::floor(std::min({a.y, b.y, c.y}) / double{kSub})), 0, 0};
+    box.w = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) / double{kSub})) - box.x + 1;
+    box.h = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) / double{kSub})) - box.y + 1;
+    if (!Cut(dst, box, clip)) return;
+    // Texels change linearly across the triangle: per pixel right and per pixel down.
+    const double inv = 1.0 / static_cast<double>(area);
+    auto grad = [&](float va, float vb, float vc, bool dx) {
+        // d(weight)/dx of the weight of a corner is -(edge's dy) x kSub / area.
+        const double wa = dx ? -(c.y - b.y) : (c.x - b.x), wb = dx ? -(a.y - c.y) : (a.x - c.x),
+                     wc = dx ? -(b.y - a.y) : (b.x - a.x);
+        return (wa * va + wb * vb + wc * vc) * kSub * inv;
+    };
+    const double dudx = grad(ca.u, cb.u, cc.u, true), dudy = grad(ca.u, cb.u, cc.u, false);
+    const double dvdx = grad(ca.v, cb.v, cc.v, true), dvdy = grad(ca.v, cb.v, cc.v, false);
+    const std::uint32_t solid = Pack(tint.r, tint.g, tint.b, tint.a);
+    const bool white = tint.white();
+    const std::int64_t s0 = -(c.y - b.y) * kSub, s1 = -(a.y - c.y) * kSub, s2 = -(b.y - a.y) * kSub;
+    // Texel points in 16.16 fixed point: whole texels by a shift, rounding down on either side of 0.
+    const std::int64_t du = std::llround(dudx * 65536), dv = std::llround(dvdx * 65536);
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        const std::int64_t py = std::int64_t{y} * kSub + kSub / 2, px0 = std::int64_t{box.x} * kSub + kSub / 2;
+        const std::int64_t w[3] = {edge(b, c, px0, py) + bias0, edge(c, a, px0, py) + bias1,
+                                   edge(a, b, px0, py) + bias2};
+        const std::int64_t step[3] = {s0, s1, s2};
+        // The row's run inside: every edge value w + step x k stays at 0 or above.
+        std::int64_t first = 0, last = box.w - 1;
+        for (int e = 0; e < 3; ++e) {
+            if (step[e] == 0) {
+                if (w[e] < 0) last = -1;
+            } else if (step[e] > 0) {
+                if (w[e] < 0) first = std::max(first, (-w[e] + step[e] - 1) / step[e]);
+            } else {
+                last = w[e] < 0 ? -1 : std::min(last, w[e] / -step[e]);
+            }
+        }
+        if (first > last) continue;
+        const double ox = (static_cast<double>(px0 + first * kSub) - static_cast<double>(a.x)) / kSub;
+        const double oy = (static_cast<double>(py) - static_cast<double>(a.y)) / kSub;
+        std::int64_t u = std::llround((ca.u + ox * dudx + oy * dudy) * 65536);
+        std::int64_t v = std::llround((ca.v + ox * dvdx + oy * dvdy) * 65536);
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch + box.x;
+        for (std::int64_t x = first; x <= last; ++x, u += du, v += dv) {
+            std::uint32_t s = solid;
+            if (picture) {
+                const int tx = std::clamp(static_cast<int>(u >> 16), 0, picture->width - 1);
+                const int ty = std::clamp(static_cast<int>(v >> 16), 0, picture->height - 1);
+                s = picture->pixels[static_cast<std::ptrdiff_t>(ty) * picture->pitch + tx];
+                if ((s >> 24) == 0) continue;
+                if (!white) s = TintPixel(s, tint);
+            }
+            const std::uint32_t alpha = s >> 24;
+            if (alpha == 255)
+                row[x] = s;
+            else if (alpha != 0)
+                row[x] = BlendPixel(s, row[x]);
+        }
     }
 }
 

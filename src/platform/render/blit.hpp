@@ -39,4 +39,24 @@ void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend);
 void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
           Tint tint, bool blend);
 
+// Draws a w x h box with its top-left at (x, y) whose row k is all one colour, column[k] (a picture
+// stretched whose rows are each one colour), cut to clip and to the surface.
+void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int w, int h, Box clip, Tint tint,
+              bool blend);
+
+// A triangle's corner: where on screen (pixels), and which picture point (texels from its top-left).
+struct Corner {
+    float x = 0, y = 0, u = 0, v = 0;
+};
+struct Picture {
+    const std::uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0, height = 0;
+};
+
+// Fills a triangle, blended: the pixels whose centres lie inside (an edge two triangles share
+// belongs to one of them), each the picture's nearest texel to where it maps, times tint; with
+// no picture, the tint itself. Cut to clip and to the surface.
+void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* picture, Box clip, Tint tint);
+
 }  // namespace vk::blit

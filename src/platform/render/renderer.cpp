@@ -14,7 +14,6 @@
 
 namespace vk {
 
-namespace {
 // Which pixels a kept copy holds: a texture's version, the texels, the size on screen, the mirroring.
 struct KeptKey {
     std::uint64_t texture;
@@ -23,6 +22,8 @@ struct KeptKey {
     std::uint8_t flip;
     bool operator==(const KeptKey&) const = default;
 };
+
+namespace {
 struct KeptHash {
     std::size_t operator()(const KeptKey& k) const {
         std::uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
@@ -46,6 +47,8 @@ struct Renderer::Kept {
     int w = 0, h = 0;
     std::uint64_t lastFrame = 0;
     bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
+    // Each row one colour (a gradient's middle): pixels hold one a row, for any width.
+    bool column = false;
 };
 
 // One drawing step of a frame, as recorded by the passes and run at its end.
@@ -326,6 +329,12 @@ KeptKey KeyOf(std::uint64_t texture, std::uint32_t version, const SDL_Rect& texe
 blit::Tint TintOf(SDL_Color c) {
     return {c.r, c.g, c.b, c.a};
 }
+// A copy whose rows are each one colour serves every width: its key has none.
+KeptKey ColumnKey(KeptKey k) {
+    k.width = -1;
+    k.flip &= 2;
+    return k;
+}
 }  // namespace
 
 bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h) {
@@ -337,9 +346,21 @@ bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h
     if (c.kind != Command::Kind::Copy) return false;
     if (!c.kept) return c.blend == SDL_BLENDMODE_NONE;
     if (c.color.a != 255) return false;
-    auto it = scratch_->kept.find(
-        KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
-    return it != scratch_->kept.end() && it->second.opaque;
+    const Kept* k =
+        FindKept(KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
+    return k && k->opaque;
+}
+
+Renderer::Kept* Renderer::FindExact(const KeptKey& key) {
+    auto it = scratch_->kept.find(key);
+    return it == scratch_->kept.end() ? nullptr : &it->second;
+}
+
+Renderer::Kept* Renderer::FindKept(const KeptKey& key) {
+    auto& kept = scratch_->kept;
+    auto it = kept.find(key);
+    if (it == kept.end()) it = kept.find(ColumnKey(key));
+    return it == kept.end() ? nullptr : &it->second;
 }
 
 bool Renderer::TargetPixels(blit::Surface& out) {
@@ -378,10 +399,17 @@ void Renderer::Run(const FrameRecord& f) {
     // Copies this frame draws are marked first, so a new copy made in it may reuse only what it leaves out.
     for (std::size_t i = start; i < f.commands.size(); ++i) {
         const Command& c = f.commands[i];
+        if (c.kind == Command::Kind::Geometry && c.texture) {
+            if (auto picture = c.picture.lock()) {
+                const SDL_Rect all{0, 0, picture->width(), picture->height()};
+                if (Kept* k = FindExact(KeyOf(c.texture, c.version, all, all.w, all.h, 0))) k->lastFrame = frame_;
+            }
+            continue;
+        }
         if (c.kind != Command::Kind::Copy || !c.kept) continue;
-        auto it = scratch_->kept.find(
-            KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
-        if (it != scratch_->kept.end()) it->second.lastFrame = frame_;
+        if (Kept* k = FindKept(
+                KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip)))
+            k->lastFrame = frame_;
     }
     blit::Surface pixels;
     const bool own = keepScaledCopies && TargetPixels(pixels);
@@ -436,6 +464,7 @@ void Renderer::Run(const FrameRecord& f) {
             case Command::Kind::Geometry: {
                 std::shared_ptr<const Texture> picture = c.picture.lock();
                 if (c.texture && !picture) break;  // died since it was drawn: nothing to show
+                if (own && RunTriangles(f, c, picture.get(), pixels, clip)) break;
                 SDL_Texture* tex = picture ? Bind(picture.get()) : nullptr;
                 if (picture && !tex) break;
                 if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
@@ -451,6 +480,36 @@ void Renderer::Run(const FrameRecord& f) {
     sdlBusy_ = false;
 }
 
+bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Texture* picture,
+                            const blit::Surface& into, const blit::Box& clip) {
+    const SDL_Vertex* v = f.vertices.data() + c.vertex;
+    const int* idx = f.indices.data() + c.index;
+    // One colour for every corner (turned sprites, radial fills); shaded ones are left to SDL.
+    const SDL_Color color = v[0].color;
+    for (int i = 1; i < c.vertices; ++i)
+        if (std::memcmp(&v[i].color, &color, sizeof color) != 0) return false;
+    blit::Picture texels;
+    if (picture) {
+        const Kept* k = KeptCopy(*picture, {0, 0, picture->width(), picture->height()}, picture->width(),
+                                 picture->height(), false, false, false);
+        if (!k) return false;
+        texels = {k->pixels.data(), k->w, k->w, k->h};
+    }
+    if (sdlBusy_) SDL_RenderFlush(sdl_);
+    sdlBusy_ = false;
+    // SDL's triangles map 0..1 across the picture to its first texel to its last: the same here.
+    const float tw = static_cast<float>(texels.width - 1), th = static_cast<float>(texels.height - 1);
+    for (int t = 0; t + 2 < c.indices; t += 3) {
+        blit::Corner corners[3];
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Vertex& p = v[idx[t + k]];
+            corners[k] = {p.position.x, p.position.y, p.tex_coord.x * tw, p.tex_coord.y * th};
+        }
+        blit::Triangle(into, corners, picture ? &texels : nullptr, clip, TintOf(color));
+    }
+    return true;
+}
+
 void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip) {
     std::shared_ptr<const Texture> picture = c.picture.lock();
     if (!picture) return;  // died since it was drawn: nothing to show
@@ -462,8 +521,12 @@ void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
             if (sdlBusy_) SDL_RenderFlush(sdl_);
             sdlBusy_ = false;
-            blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(), kept->w,
-                       kept->w, kept->h, clip, TintOf(c.color), blend);
+            if (kept->column)
+                blit::FillRows(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
+                               static_cast<int>(c.dst.w), kept->h, clip, TintOf(c.color), blend);
+            else
+                blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
+                           kept->w, kept->w, kept->h, clip, TintOf(c.color), blend);
             return;
         }
     }
@@ -499,13 +562,12 @@ void Renderer::DropKeptCopies(bool all) {
 }
 
 const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX,
-                                         bool flipY) {
+                                         bool flipY, bool anyWidth) {
     auto& kept = scratch_->kept;
-    const KeptKey key = KeyOf(t.id(), t.version(), texels, w, h,
-                              static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0)));
-    if (auto it = kept.find(key); it != kept.end()) {
-        it->second.lastFrame = frame_;
-        return &it->second;
+    KeptKey key = KeyOf(t.id(), t.version(), texels, w, h, static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0)));
+    if (Kept* k = anyWidth ? FindKept(key) : FindExact(key)) {
+        k->lastFrame = frame_;
+        return k;
     }
     SDL_Surface* src = t.surface();
     if (!src || w <= 0 || h <= 0 || texels.x < 0 || texels.y < 0 || texels.x + texels.w > src->w ||
@@ -514,7 +576,21 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     // RGBA32 rows to read the copy from: the picture itself at 1:1, else scaled into the kept scratch surface.
     const std::uint8_t* rows = static_cast<const std::uint8_t*>(src->pixels) + texels.y * src->pitch + texels.x * 4;
     int pitch = src->pitch;
-    if (texels.w != w || texels.h != h) {
+    // Rows each of one colour stay so however the picture is stretched: one texel a row is kept, and a
+    // picture whose height changes every frame (a held tile's fill) costs a column, not a whole copy.
+    bool column = anyWidth && texels.w > 1 && w > 1;
+    for (int y = 0; y < texels.h && column; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(rows + y * pitch);
+        column = std::all_of(row + 1, row + texels.w, [&](std::uint32_t p) { return p == row[0]; });
+    }
+    SDL_Rect from = texels;
+    if (column) {
+        key = ColumnKey(key);
+        from.w = 1;
+        w = 1;
+        flipX = false;
+    }
+    if (from.w != w || from.h != h) {
         SDL_Surface*& stretch = scratch_->stretch;
         if (!stretch || stretch->w < w || stretch->h < h) {
             SDL_Surface* bigger = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, stretch ? stretch->w : 0),
@@ -524,7 +600,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
             if (stretch) SDL_FreeSurface(stretch);
             stretch = bigger;
         }
-        SDL_Rect from = texels, to{0, 0, w, h};
+        SDL_Rect to{0, 0, w, h};
         // The same filter SDL scales with as it draws, so the picture matches.
         const int rc = t.smooth ? SDL_SoftStretchLinear(src, &from, stretch, &to)
                                 : SDL_SoftStretch(src, &from, stretch, &to);
@@ -563,6 +639,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         }
     }
     k.opaque = alphas == 255;
+    k.column = column;
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     if (node) return &kept.insert(std::move(node)).position->second;
     return &kept.emplace(key, std::move(fresh)).first->second;

@@ -38,6 +38,8 @@ struct SDL_Rect;
 
 namespace vk {
 
+struct KeptKey;
+
 // Pass orders: lower draws first (below).
 inline constexpr int kBoardPass = 0;
 inline constexpr int kInterfacePass = 1000;
@@ -159,7 +161,15 @@ class Renderer {
     void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip);
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
-    const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY);
+    // The copy for key, or (FindKept) one of the same picture whose rows are each one colour.
+    Kept* FindExact(const KeptKey& key);
+    Kept* FindKept(const KeptKey& key);
+    // anyWidth: a copy of one texel a row may stand for it (drawn as rows of one colour).
+    const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
+                         bool anyWidth = true);
+    // Triangles of one colour drawn by our own loops; false leaves them to SDL.
+    bool RunTriangles(const FrameRecord& f, const Command& c, const Texture* picture, const blit::Surface& into,
+                      const blit::Box& clip);
     // The target's pixels, when fills and 1:1 copies are drawn there by our own loops.
     bool TargetPixels(blit::Surface& out);
     void DropKeptCopies(bool all);

@@ -490,6 +490,87 @@ TEST_F(RendererTest, WhatAnOpaqueCoverHidesIsSkippedAndWhatLiesOverItShows) {
     EXPECT_NE(P(50, 50), kRed);
 }
 
+// Turned pictures and radial fills, drawn by our own triangle loops, against SDL's: the same
+// pixels but for a few along the edges and the texel borders, where the two round differently.
+TEST_F(RendererTest, TurnedPicturesDrawWhatSdlDraws) {
+    auto clear = Gradient(false), nearest = Checker();
+    struct Case {
+        const char* what;
+        vk::Texture* tex;
+        float degrees;
+        vk::Color color;
+        bool radial;
+    } cases[] = {
+        {"turned, see-through", clear.get(), 33, vk::Color::White(), false},
+        {"turned, faded and tinted", nearest.get(), -71, {1, 0.5f, 0.2f, 0.4f}, false},
+        {"turned solid colour, half see-through", nullptr, 20, {0.9f, 0.2f, 0.5f, 0.5f}, false},
+        {"radial fill", nullptr, 0, {0.1f, 0.3f, 0.9f, 0.7f}, true},
+    };
+    for (const auto& c : cases) {
+        SDL_Surface* frames[2] = {};
+        for (int own = 0; own < 2; ++own) {
+            r->keepScaledCopies = own == 1;
+            r->Invalidate();
+            Render([&](vk::Renderer& g) {
+                vk::Quad under;
+                under.rect = {0, 0, 100, 100};
+                under.color = vk::Color(0.1f, 0.6f, 0.3f);
+                g.Draw(under);
+                g.PushClip({5, 5, 85, 90});
+                vk::Quad q;
+                q.texture = c.tex;
+                q.rect = {-30, -30, 60, 60};
+                q.color = c.color;
+                q.transform = vk::Mat2D::TRS({50, 50}, c.degrees, {1, 1});
+                if (c.radial)
+                    g.DrawRadial(q, 40, 250);
+                else
+                    g.Draw(q);
+                g.PopClip();
+            });
+            frames[own] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        }
+        int far = 0, drawn = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                Px a = At(frames[0], x, y), b = At(frames[1], x, y);
+                int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                far += d > 3;
+                drawn += a != Px{26, 153, 77, 255};
+                // The clip holds for both.
+                if (x < 5 || y < 5 || x >= 90 || y >= 95) {
+                    EXPECT_EQ(b, (Px{26, 153, 77, 255})) << c.what;
+                }
+            }
+        EXPECT_GT(drawn, 1500) << c.what;
+        // Only along the outline and where the nearest texel changes, which the two pick a little differently.
+        EXPECT_LT(far, drawn / 8) << c.what << ": " << far << " of " << drawn << " pixels differ";
+        SDL_FreeSurface(frames[0]);
+        SDL_FreeSurface(frames[1]);
+    }
+}
+
+// The two triangles of a turned see-through quad meet along its diagonal: each pixel there is
+// blended once, so the middle is one even colour.
+TEST_F(RendererTest, TurnedSeeThroughQuadHasNoSeamAlongItsDiagonal) {
+    for (float degrees : {0.f, 30.f, 45.f, 90.f}) {
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.rect = {-35, -35, 70, 70};
+            q.color = vk::Color(1, 1, 1, 0.5f);
+            q.transform = vk::Mat2D::TRS({50, 50}, degrees + 0.01f, {1, 1});
+            g.Draw(q);
+        });
+        std::vector<Px> inside;
+        for (int k = -20; k <= 20; ++k) {
+            inside.push_back(P(50 + k, 50 + k));
+            inside.push_back(P(50 + k, 50 - k));
+            inside.push_back(P(50 + k, 50));
+        }
+        for (const Px& p : inside) EXPECT_EQ(p, (Px{128, 128, 128, 255})) << degrees << " degrees";
+    }
+}
+
 TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {
     vktest::LogCapture log;
     const char junk[] = "not a picture";

@@ -186,7 +186,7 @@ GUIScore* BuildScore(vk::GameObject* hud) {
     score->scoreTM = label;
 
     // The badge under the score; its combo rides on it.
-    constexpr vk::Vec2 kBadge{480, 96};
+    constexpr vk::Vec2 kBadge{520, 96};
     auto* badge =
         Node("Perfect", hud, {0.5f, 1}, kBadge, {0, -kMargin - 112 - 24 - kPill.y - 24 - kBadge.y / 2});
     auto* perfect = badge->AddComponent<PerfectGroup>();
@@ -196,7 +196,7 @@ GUIScore* BuildScore(vk::GameObject* hud) {
     Rounded(status, kBadge, kBadge.y / 2, kGlass);
     auto* word = Label(status, "Label", "PERFECT", kHeading, kGold, vk::FontStyle::Bold);
     vk::RectTransform::Of(word->gameObject())->SetSizeDelta({300, 80});
-    vk::RectTransform::Of(word->gameObject())->SetAnchoredPosition({-50, 0});
+    vk::RectTransform::Of(word->gameObject())->SetAnchoredPosition({-100, 0});
     perfect->status = group;
     // A tap off the music line's step is still a hit: a plainer word in paper.
     perfect->visualState = vs::VisualStateBuilder(status)
@@ -204,12 +204,13 @@ GUIScore* BuildScore(vk::GameObject* hud) {
                                .Member("Label", "Text", "text", {std::string("GOOD"), std::string("PERFECT")})
                                .Member("Label", "Text", "color", {kPaper, kGold})
                                .Build();
-    auto* comboGo = Node("Combo", badge, {0.5f, 0.5f}, {140, 80}, {170, 0});
+    // Starts a gap after the word, so a combo of three or four digits does not run into it.
+    auto* comboGo = Node("Combo", badge, {0.5f, 0.5f}, {170, 80}, {147, 0});
     auto* combo = comboGo->AddComponent<vk::RichText>();
     combo->fontSize = 48;
     combo->fontStyle = vk::FontStyle::Bold;
     combo->color = kAccentLight;
-    combo->alignment = vk::TextAnchor::MiddleCenter;
+    combo->alignment = vk::TextAnchor::MiddleLeft;
     combo->horizontalOverflow = vk::HorizontalWrapMode::Overflow;
     combo->raycastTarget = false;
     combo->glyphCache = true;

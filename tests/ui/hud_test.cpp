@@ -502,6 +502,7 @@ TEST_P(HudScreenshot, ShowsScoreComboBarAndDiamondsReadablyAtEverySize) {
     ASSERT_TRUE(bonus->IsActiveTileBonus());
     bonus->tileBonus()->OnTileTap({0, 0, 0});  // the second diamond of the play
     EXPECT_EQ(bonus->collectDiamondText->text, "2");
+    score->perfectGroup->UpdateStatus(true, 1234, true);  // a long run: four digits
     Frames(20);
     renderer->RenderFrame();
     SDL_Surface* shot = renderer->ReadPixels();
@@ -539,6 +540,18 @@ TEST_P(HudScreenshot, ShowsScoreComboBarAndDiamondsReadablyAtEverySize) {
     EXPECT_GT(count(0.33f, 0.1f, 0.67f, 0.17f, dark), 2000 * area);
     // The badge with the combo.
     EXPECT_GT(count(0.3f, 0.19f, 0.6f, 0.235f, gold), 150 * area);
+    // Its combo starts clear of the word and ends inside the badge (520 wide on the 1080 canvas, round ends).
+    auto light = [](Px p) { return p.b > 200 && p.g > 170 && p.r < 160; };
+    int wordEnd = -1, comboStart = w, comboEnd = -1;
+    for (int x = 0; x < w; ++x)
+        for (int y = static_cast<int>(0.19f * h); y < static_cast<int>(0.235f * h); ++y) {
+            Px p = at(static_cast<float>(x) / w, static_cast<float>(y) / h);
+            if (gold(p)) wordEnd = std::max(wordEnd, x);
+            if (light(p)) comboStart = std::min(comboStart, x), comboEnd = std::max(comboEnd, x);
+        }
+    const float px = static_cast<float>(w) / 1080.0f;
+    EXPECT_GT(comboStart - wordEnd, 12 * px) << "PERFECT ends at " << wordEnd << ", X1234 starts at " << comboStart;
+    EXPECT_LT(comboEnd, static_cast<int>((540 + 260 - 20) * px)) << "X1234 runs into the badge's round end";
     // The diamonds, top right.
     EXPECT_GT(count(0.76f, 0.1f, 0.97f, 0.16f, cyan), 60 * area);
     EXPECT_GT(count(0.76f, 0.1f, 0.97f, 0.16f, paper), 40 * area);  // its count

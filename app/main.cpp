@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
         window->renderer().clearColor = vk::Color::Hex(0x0d0e11);
         vk::GuiLayer gui(window->renderer());  // the interface draws over the board
         // Before the input system, so each step's events are read in its own frame.
-        if (!opt.inputScript.empty()) vk::InputScript::Install(engine, std::move(script));
+        // A script's pictures, each of the last frame drawn, as --screenshot saves the end's.
+        if (!opt.inputScript.empty())
+            vk::InputScript::Install(engine, std::move(script), [&window, &code](const std::string& file) {
+                if (!window->SaveScreenshot(file)) code = 1;
+            });
         vk::Input::Install(engine);
         vk::AudioSystem::Start();
         scenes::RegisterAll();

@@ -22,6 +22,7 @@ std::optional<Action> ActionOf(const std::string& word) {
     if (word == "move") return Action::Move;
     if (word == "tap") return Action::Tap;
     if (word == "back") return Action::Back;
+    if (word == "shot") return Action::Shot;
     return std::nullopt;
 }
 
@@ -75,6 +76,7 @@ void Inject(const Step& s, Vec2 screen) {
         case Action::Move: Input::InjectMove(screen); break;
         case Action::Tap: Input::InjectTap(screen); break;
         case Action::Back: Input::InjectBackKey(); break;
+        case Action::Shot: break;
     }
 }
 
@@ -94,6 +96,7 @@ void Replay(const Step& s) {
     const Vec2 at = ToWindow(s.point, size, screen);
     switch (s.action) {
         case Action::Back: PushBackKey(window); break;
+        case Action::Shot: break;
         case Action::Move: PushMouse(SDL_MOUSEMOTION, window, at); break;
         case Action::Press:
             PushMouse(SDL_MOUSEMOTION, window, at);
@@ -138,7 +141,9 @@ std::optional<std::vector<Step>> Parse(const std::string& text, std::string& err
         auto action = ActionOf(word);
         if (!action) return fail("unknown action '" + word + "'");
         s.action = *action;
-        if (s.action != Action::Back) {
+        if (s.action == Action::Shot) {
+            if (!(words >> s.file)) return fail("a file name follows 'shot'");
+        } else if (s.action != Action::Back) {
             double x = 0, y = 0;
             if (!(words >> x >> y)) return fail("x and y follow '" + word + "'");
             if (x < 0 || y < 0 || x > kReferenceWidth || y > kReferenceHeight)
@@ -173,12 +178,18 @@ Vec2 ToWindow(Vec2 reference, Vec2 window, Vec2 screen) {
     return {pixels.x * window.x / screen.x, pixels.y * window.y / screen.y};
 }
 
-int Install(Engine& engine, std::vector<Step> steps) {
+int Install(Engine& engine, std::vector<Step> steps, std::function<void(const std::string&)> shoot) {
     auto state = std::make_shared<std::pair<std::vector<Step>, std::size_t>>(std::move(steps), 0);
     auto frame = std::make_shared<long>(0);
-    return engine.AddSystem(Phase::Input, [state, frame] {
+    return engine.AddSystem(Phase::Input, [state, frame, shoot = std::move(shoot)] {
         auto& [list, next] = *state;
-        while (next < list.size() && list[next].frame <= *frame) Replay(list[next++]);
+        while (next < list.size() && list[next].frame <= *frame) {
+            const Step& s = list[next++];
+            if (s.action != Action::Shot)
+                Replay(s);
+            else if (shoot)
+                shoot(s.file);
+        }
         ++*frame;
     });
 }

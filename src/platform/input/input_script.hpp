@@ -11,6 +11,8 @@
 //   <frame> move    <x> <y>     pointer moves (held or not)
 //   <frame> tap     <x> <y>     down and up in the same frame
 //   <frame> back                the back key
+//   <frame> shot    <file>      save what is on screen (the last frame drawn) as a PNG
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +22,13 @@
 
 namespace vk::InputScript {
 
-enum class Action { Press, Release, Move, Tap, Back };
+enum class Action { Press, Release, Move, Tap, Back, Shot };
 
 struct Step {
     long frame = 0;
     Action action = Action::Tap;
-    Vec2 point;  // reference canvas
+    Vec2 point;        // reference canvas
+    std::string file;  // Shot: where the picture goes
 };
 
 // The steps of a script, sorted by frame (ties keep their order); nothing
@@ -38,7 +41,8 @@ std::optional<std::vector<Step>> Load(const std::string& path, std::string& erro
 Vec2 ToWindow(Vec2 reference, Vec2 window, Vec2 screen);
 
 // Adds an Input-phase system that replays the steps; install it before
-// Input::Install so its events are read in the same frame. Returns the system id.
-int Install(Engine& engine, std::vector<Step> steps);
+// Input::Install so its events are read in the same frame. Shot steps go to
+// shoot (none given: they are skipped). Returns the system id.
+int Install(Engine& engine, std::vector<Step> steps, std::function<void(const std::string&)> shoot = {});
 
 }  // namespace vk::InputScript

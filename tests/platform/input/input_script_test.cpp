@@ -14,10 +14,11 @@ TEST(InputScript, LinesReadInFrameOrderWithCommentsAndBlankLines) {
                                         "30 press 10.5 20\n"
                                         "30 release 10.5 20\n"
                                         "200 move 0 1920\n"
-                                        "300 back\n",
+                                        "300 back\n"
+                                        "300 shot out/list.png  # the picture of frame 299\n",
                                         error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 5u);
+    ASSERT_EQ(steps->size(), 6u);
     EXPECT_EQ((*steps)[0].frame, 30);
     EXPECT_EQ((*steps)[0].action, Action::Press);
     EXPECT_EQ((*steps)[1].action, Action::Release);  // same frame: file order kept
@@ -26,6 +27,8 @@ TEST(InputScript, LinesReadInFrameOrderWithCommentsAndBlankLines) {
     EXPECT_EQ((*steps)[2].action, Action::Tap);
     EXPECT_EQ((*steps)[3].action, Action::Move);
     EXPECT_EQ((*steps)[4].action, Action::Back);
+    EXPECT_EQ((*steps)[5].action, Action::Shot);
+    EXPECT_EQ((*steps)[5].file, "out/list.png");
 }
 
 TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
@@ -34,6 +37,7 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
         {"5 poke 1 2", "unknown action"}, {"5 tap 1", "x and y"},
         {"5 tap 1 2 3", "unexpected"},    {"1 back\n5 tap 1100 20", "line 2: the point lies outside"},
         {"5 tap 10 -1", "outside"},       {"5", "an action"},
+        {"5 shot", "a file name"},        {"5 shot a.png b.png", "unexpected"},
     };
     for (auto [text, why] : cases) {
         std::string error;
@@ -102,22 +106,26 @@ class InputScriptReplay : public vktest::EngineTest {
 TEST_F(InputScriptReplay, StepsArriveAsDeviceEventsInTheirFrame) {
     if (!ok) GTEST_SKIP() << "no SDL video";
     std::string error;
-    auto steps = vk::InputScript::Parse("2 tap 540 960\n4 press 1080 1920\n5 release 1080 1920\n6 back\n", error);
+    auto steps = vk::InputScript::Parse(
+        "2 tap 540 960\n3 shot a.png\n4 press 1080 1920\n5 release 1080 1920\n6 back\n6 shot b.png\n", error);
     ASSERT_TRUE(steps) << error;
-    vk::InputScript::Install(engine, std::move(*steps));
+    std::vector<std::pair<long, std::string>> shots;
+    long now = 0;
+    vk::InputScript::Install(engine, std::move(*steps), [&](const std::string& file) { shots.push_back({now, file}); });
     vk::Input::Install(engine);
     auto* go = vk::CreateObject("Background");
     go->AddComponent<vk::BackgroundReceiver>();
     auto* heard = go->AddComponent<Heard>();
     std::vector<long> backFrames;
     for (long f = 0; f < 8; ++f) {
-        heard->frame = f;
+        heard->frame = now = f;
         Frame();
         if (vk::Input::backKeyDown()) backFrames.push_back(f);
     }
     using Log = std::vector<std::pair<long, std::string>>;
     EXPECT_EQ(heard->log, (Log{{2, "down 270,480"}, {2, "up"}, {4, "down 540,960"}, {5, "up"}}));
     EXPECT_EQ(backFrames, std::vector<long>{6});
+    EXPECT_EQ(shots, (Log{{3, "a.png"}, {6, "b.png"}})) << "pictures in their frames, no pointer event";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/main_thread.hpp"
 #include "core/song_data_model.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/options.hpp"
 #include "platform/engine/time.hpp"
 #include "platform/net/http.hpp"
 
@@ -220,6 +221,9 @@ vk::Routine WebRequest::IEGetFile(std::string uri, std::string keyLocal, std::st
                 job->done = true;
             });
         }));
+        // On the manual clock a run is to play the same every time: the decode takes its own
+        // frame, not as many as the machine's speed gives it.
+        if (vk::AppOptions::Get().fixedStep > 0) decoders_.back().wait();
         while (!job->done) {
             if (!Alive(owner)) co_return;
             report(download->fromCache ? 0.0f : 1.0f);

@@ -14,6 +14,7 @@
 #include "core/main_thread.hpp"
 #include "core/song_data_model.hpp"
 #include "platform/data/files.hpp"
+#include "platform/engine/options.hpp"
 #include "platform/net/http.hpp"
 #include "platform/net/loopback_server.hpp"
 #include "support/http_server.hpp"
@@ -259,6 +260,30 @@ TEST_F(WebRequestTest, DownloadIsCachedAfterTheCallbackAndServedFromTheFileNextT
     EXPECT_EQ(second.result->request->audioClip->samples(), first.result->request->audioClip->samples());
     EXPECT_EQ(second.progress.back(), 1.0f);
     EXPECT_EQ(Hits("/song.mp3"), 1) << "a hit makes no transfer";
+}
+
+// On the manual clock (--fixed-step) a song's sound is ready after the same frames every
+// run, whatever the machine's speed: the decode is waited for in its frame.
+TEST_F(WebRequestTest, OnTheManualClockACachedSongIsDecodedInAFixedCountOfFrames) {
+    ASSERT_TRUE(vk::WriteFileAtomic(vk::CachePath(WebRequest::CombineFileSong("key/song", "mp3")), mp3));
+    vk::AppOptions::Get().fixedStep = 1.0 / 60;
+    std::vector<int> frames;
+    for (int run = 0; run < 3; ++run) {
+        Outcome out;
+        Request(out, Url("/song.mp3"), "key/song", "mp3");
+        int n = 0;
+        while (out.calls == 0 && n < 10) {
+            Frame();  // no waiting between frames: a thread left to itself would lose this race
+            ++n;
+        }
+        ASSERT_EQ(out.calls, 1) << "run " << run;
+        ASSERT_TRUE(out.result && out.result->request->audioClip);
+        frames.push_back(n);
+    }
+    vk::AppOptions::Get().fixedStep = 0;
+    EXPECT_EQ(frames, std::vector<int>(3, frames[0]));
+    EXPECT_LE(frames[0], 3);
+    EXPECT_EQ(Hits("/song.mp3"), 0) << "served from the cache";
 }
 
 TEST_F(WebRequestTest, EachExtensionDecodesItsContentAndCachesOnlyWhatDecodes) {

@@ -23,7 +23,7 @@ run() {  # log frames script [flags]
         --data-dir "$data" --input "$script" --log "$dir/$log" "$@" >/dev/null 2>&1) ||
         fail "the run of $script exited with an error"
 }
-run tour.txt 10650 "$here/data/tour.txt" --autoplay
+run tour.txt 11550 "$here/data/tour.txt" --autoplay
 log="$dir/tour.txt"
 analytics="$data/analytics.jsonl"
 

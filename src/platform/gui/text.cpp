@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -488,18 +489,24 @@ void Text::OnDraw(const DrawState& state) {
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
     if (glyphCache && DrawGlyphs(state, box, scale, px)) return;
 
-    // The shared cache's key is only spelled out when this label's own texture will not do.
-    std::string key;
+    // The shared cache's key is only spelled out when this label's own texture
+    // will not do, into a buffer kept between calls: a row taking a string it
+    // has shown before finds it with no allocation.
+    thread_local std::string key;
     if (dirty() || !cache_ || !Matches(cacheShape_, px, box.width, box.height)) {
         Store(cacheShape_, px, box.width, box.height);
-        key = text;
+        key.assign(text);
         key += '\x1f';
-        key += std::to_string(fontSize) + ',' + std::to_string(px) + ',' +
-               std::to_string(static_cast<int>(fontStyle)) + ',' + std::to_string(supportRichText) + ',' +
-               std::to_string(static_cast<int>(horizontalOverflow)) + ',' +
-               std::to_string(static_cast<int>(verticalOverflow)) + ',' + std::to_string(lineSpacing) + ',' +
-               std::to_string(static_cast<int>(alignment)) + ',' + std::to_string(box.width) + ',' +
-               std::to_string(box.height);
+        auto add = [](auto v) {
+            char digits[32];
+            key.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+            key += ',';
+        };
+        for (int v : {fontSize, px, static_cast<int>(fontStyle), static_cast<int>(supportRichText),
+                      static_cast<int>(horizontalOverflow), static_cast<int>(verticalOverflow),
+                      static_cast<int>(alignment)})
+            add(v);
+        for (float v : {lineSpacing, box.width, box.height}) add(v);
         cache_ = dirty() ? nullptr : SharedTexture(key);
         cacheScale_ = scale;
     }

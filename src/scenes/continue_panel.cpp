@@ -49,7 +49,7 @@ GUIContinue* BuildContinuePanel() {
     // The card takes its own taps, so they do not count as background ones.
     auto* card = vk::CreateObject("Card", panel);
     Place(card, {0.5f, 0.5f}, kCardSize, {0, 0});
-    Rounded(card, kCardSize, 24, kCard);
+    RoundedPanel(card, kCardSize, 24, kCard);
 
     Centered(card, "Title", "Continue?", kTitle, kInk, {800, 100}, {0, 470});
     Centered(card, "Hint", "Play on from the tile you missed", kCaption, kMuted, {800, 60}, {0, 390},

@@ -104,7 +104,7 @@ GUIStartInGame* BuildStarBar(vk::GameObject* hud) {
     constexpr vk::Vec2 kPanel{900, 112};
     constexpr vk::Vec2 kTrack{720, 26};
     auto* panel = Node("StarBar", hud, {0.5f, 1}, kPanel, {0, -kMargin - kPanel.y / 2});
-    Rounded(panel, kPanel, 40, kGlass);
+    RoundedPanel(panel, kPanel, 40, kGlass);
     auto* bar = panel->AddComponent<GUIStartInGame>();
 
     auto* track = Node("Track", panel, {0.5f, 0.5f}, kTrack, {-20, 0});
@@ -225,7 +225,7 @@ GUISong* BuildCaption(vk::GameObject* hud) {
     auto* panel = Node("GUISong", hud, {0.5f, 0.5f}, kPanel, {0, 120});
     auto* caption = panel->AddComponent<GUISong>();
     auto* bg = Node("Bg", panel, {0.5f, 0.5f}, kPanel, {0, 0});
-    Rounded(bg, kPanel, 24, kGlass);
+    RoundedPanel(bg, kPanel, 24, kGlass);
     ScrollText* name = Marquee(panel, "SongName", {0.5f, 0.5f}, {kPanel.x - 96, 80}, {0, 40}, kHeading,
                                kPaper, vk::FontStyle::Bold);
     name->padding = 0;

@@ -73,6 +73,14 @@ vk::Image* Rounded(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color co
     return image;
 }
 
+vk::Image* RoundedPanel(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline) {
+    auto* image = go->AddComponent<vk::Image>();
+    image->sprite = vk::ProceduralArt::RoundedRectSliced(size.x, size.y, radius, outline);
+    image->type = vk::Image::Type::Sliced;
+    image->color = color;
+    return image;
+}
+
 vk::Image* Shape(vk::GameObject* parent, const std::string& name, vk::SpritePtr sprite, vk::Vec2 size,
                  vk::Color color, vk::Vec2 anchor, vk::Vec2 position) {
     auto* go = vk::CreateObject(name, parent);

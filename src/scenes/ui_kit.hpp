@@ -49,6 +49,10 @@ vk::Text* Label(vk::GameObject* parent, const std::string& name, const std::stri
                 vk::TextAnchor alignment = vk::TextAnchor::MiddleCenter);
 // A rounded panel of that size on go (nine-sliced, so it stretches).
 vk::Image* Rounded(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline = 0);
+// The same for a panel that is only ever drawn nine-sliced (never filled or
+// switched to whole): its picture keeps just the corners and edges, so a big
+// panel costs no more to make than a small one.
+vk::Image* RoundedPanel(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline = 0);
 // A drawn icon filling its own object.
 vk::Image* Icon(vk::GameObject* parent, const std::string& name, vk::ShapeKind kind, float size, vk::Color color,
                 vk::Vec2 anchor, vk::Vec2 position);

@@ -261,18 +261,14 @@ void CoverageGrid(const ShapeDesc& desc, int w, int h, float texelsPerPixel, flo
     }
 }
 
-SpritePtr Get(const ShapeDesc& desc) {
-    if (!(desc.width > 0) || !(desc.height > 0)) return nullptr;
-    const float scale = resolutionScale();
-    const int w = std::max(2, static_cast<int>(std::ceil(desc.width * scale)));
-    const int h = std::max(2, static_cast<int>(std::ceil(desc.height * scale)));
-    std::string key = Key(desc, w, h);
-    auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+}  // namespace ProceduralArt
 
+namespace {
+
+// The shape painted into a w x h texture, k texels per reference pixel.
+TexturePtr PaintShape(const ShapeDesc& desc, int w, int h, float k) {
     TexturePtr tex = Texture::Create(w, h);
     if (!tex) return nullptr;
-    const float k = static_cast<float>(w) / desc.width;
     SDL_Surface* surf = tex->surface();
     const Shape shape(desc, static_cast<float>(w), static_cast<float>(h), k);
     // Every distance here changes by at most one unit a texel, so from a texel
@@ -303,15 +299,71 @@ SpritePtr Get(const ShapeDesc& desc) {
             for (; col < end; ++col) px[col * 4 + 3] = alpha;
         }
     }
-    Borders border;
-    if (desc.kind == ShapeKind::RoundedRect && desc.radius > 0) {
-        float b = std::ceil(std::max(desc.radius, desc.thickness) * k) + 1;
-        float bx = std::min(b, std::floor(w / 2.f)), by = std::min(b, std::floor(h / 2.f));
-        border = {bx, by, bx, by};
-    }
+    return tex;
+}
+
+// A rounded rect's nine-slice borders: its corner (or outline) and a texel.
+Borders SliceBorders(const ShapeDesc& desc, int w, int h, float k) {
+    if (desc.kind != ShapeKind::RoundedRect || !(desc.radius > 0)) return {};
+    float b = std::ceil(std::max(desc.radius, desc.thickness) * k) + 1;
+    float bx = std::min(b, std::floor(static_cast<float>(w) / 2.f));
+    float by = std::min(b, std::floor(static_cast<float>(h) / 2.f));
+    return {bx, by, bx, by};
+}
+
+struct Texels {
+    int w, h;
+    float k;
+};
+Texels TexelsOf(const ShapeDesc& desc) {
+    const float scale = ProceduralArt::resolutionScale();
+    const int w = std::max(2, static_cast<int>(std::ceil(desc.width * scale)));
+    const int h = std::max(2, static_cast<int>(std::ceil(desc.height * scale)));
+    return {w, h, static_cast<float>(w) / desc.width};
+}
+
+}  // namespace
+
+namespace ProceduralArt {
+
+SpritePtr Get(const ShapeDesc& desc) {
+    if (!(desc.width > 0) || !(desc.height > 0)) return nullptr;
+    const auto [w, h, k] = TexelsOf(desc);
+    std::string key = Key(desc, w, h);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TexturePtr tex = PaintShape(desc, w, h, k);
+    if (!tex) return nullptr;
     // Natural size: width / 100 world units, whatever the resolution.
     SpritePtr sprite =
-        MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (desc.width / 100.f), border, key);
+        MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (desc.width / 100.f), SliceBorders(desc, w, h, k), key);
+    cache.emplace(std::move(key), sprite);
+    return sprite;
+}
+
+SpritePtr RoundedRectSliced(float width, float height, float radius, float outline) {
+    ShapeDesc d;
+    d.kind = ShapeKind::RoundedRect;
+    d.width = width;
+    d.height = height;
+    d.radius = radius;
+    d.thickness = outline;
+    if (!(width > 0) || !(height > 0)) return nullptr;
+    const auto [w, h, k] = TexelsOf(d);
+    const Borders border = SliceBorders(d, w, h, k);
+    // Between the borders every column (and every row) is the same as its
+    // neighbours as long as neither border was cut to fit: keep two of each.
+    const float b = std::ceil(std::max(radius, outline) * k) + 1;
+    if (border.empty() || border.left != b || border.top != b) return Get(d);
+    const int wc = std::min(w, static_cast<int>(2 * b) + 2), hc = std::min(h, static_cast<int>(2 * b) + 2);
+    if (wc == w && hc == h) return Get(d);
+    std::string key = "sliced|" + Key(d, w, h);
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    // Painted with the full picture's scale, so its corners and edges are the full one's texels.
+    TexturePtr tex = PaintShape(d, wc, hc, k);
+    if (!tex) return nullptr;
+    SpritePtr sprite = MakeSprite(tex, {0.5f, 0.5f}, static_cast<float>(w) / (width / 100.f), border, key);
     cache.emplace(std::move(key), sprite);
     return sprite;
 }

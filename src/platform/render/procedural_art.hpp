@@ -52,6 +52,11 @@ namespace ProceduralArt {
 SpritePtr Get(const ShapeDesc& desc);
 
 SpritePtr RoundedRect(float width, float height, float radius, float outline = 0);
+// The same rounded rect for drawing nine-sliced only: the same corners and
+// edges, with the straight middle cut to two texels each way, so a big panel
+// costs what a small one does. Drawn sliced at any size it shows the same
+// pixels as RoundedRect's; drawn whole or filled it would not.
+SpritePtr RoundedRectSliced(float width, float height, float radius, float outline = 0);
 SpritePtr Circle(float diameter);
 SpritePtr Ring(float diameter, float thickness);
 SpritePtr Star(float diameter, int points = 5, float innerRatio = 0.45f);

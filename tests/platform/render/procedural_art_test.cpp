@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/render/display.hpp"
+#include "platform/render/renderer.hpp"
 #include "render_test_util.hpp"
 
 namespace {
@@ -210,6 +212,76 @@ TEST_F(ProceduralArtTest, CoverageGridIsCoverageAtEachTexelCentre) {
             }
         EXPECT_EQ(wrong, 0) << static_cast<int>(c.desc.kind) << " at " << c.scale;
         EXPECT_GT(edge, 0);
+    }
+}
+
+// The cut-down panel, its middle stretched back, is the full picture: texel
+// for texel, and drawn nine-sliced (at its own size and larger) pixel for pixel.
+TEST_F(ProceduralArtTest, SlicedRoundedRectDrawsAsTheFullOne) {
+    const struct {
+        float w, h, radius, outline, scale;
+    } cases[] = {
+        {220, 180, 24, 0, 1}, {301, 97, 30, 4, 1}, {880, 300, 48, 0, 0.5f}, {200, 90, 6, 14, 1},
+    };
+    auto renderer = vk::Renderer::CreateOffscreen(320, 240);
+    ASSERT_TRUE(renderer);
+    for (const auto& c : cases) {
+        Art::SetResolutionScale(c.scale);
+        auto full = Art::RoundedRect(c.w, c.h, c.radius, c.outline);
+        auto cut = Art::RoundedRectSliced(c.w, c.h, c.radius, c.outline);
+        ASSERT_TRUE(full && cut);
+        ASSERT_NE(full, cut);
+        EXPECT_EQ(Art::RoundedRectSliced(c.w, c.h, c.radius, c.outline), cut);  // cached
+        EXPECT_EQ(cut->border.left, full->border.left);
+        EXPECT_EQ(cut->border.top, full->border.top);
+        EXPECT_FLOAT_EQ(cut->pixelsPerUnit, full->pixelsPerUnit);
+        SDL_Surface* f = full->texture->surface();
+        SDL_Surface* s = cut->texture->surface();
+        ASSERT_LT(s->w, f->w);
+        const int b = static_cast<int>(full->border.left);
+        // Full texel x comes from: itself on the left, shifted on the right, column b between.
+        auto from = [b](int x, int fullSize, int cutSize) {
+            if (x <= b) return x;
+            if (x >= fullSize - (cutSize - b - 1)) return x - (fullSize - cutSize);
+            return b;
+        };
+        int wrong = 0;
+        for (int y = 0; y < f->h; ++y)
+            for (int x = 0; x < f->w; ++x)
+                if (!(rendertest::At(f, x, y) == rendertest::At(s, from(x, f->w, s->w), from(y, f->h, s->h))))
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+
+        // Drawn through the renderer's nine-slice path, tinted, over a ground.
+        for (float grow : {0.f, 37.f}) {
+            SDL_Surface* shots[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                const auto& sprite = i == 0 ? full : cut;
+                const int id = renderer->AddPass(vk::kBoardPass, [&](vk::Renderer& g) {
+                    vk::Quad ground;
+                    ground.rect = {0, 0, 320, 240};
+                    ground.color = vk::Color::Hex(0x3A5069);
+                    g.Draw(ground);
+                    vk::Quad q;
+                    q.texture = sprite->texture.get();
+                    q.rect = {0, 0, std::min(300.f, static_cast<float>(f->w) + grow),
+                              std::min(220.f, static_cast<float>(f->h) + grow)};
+                    q.transform = vk::Mat2D::TRS({10, 10}, 0, {1, 1});
+                    q.color = vk::Color::Hex(0x1A1C21, 0.74f);
+                    g.DrawNineSlice(q, sprite->border, 1.f);
+                });
+                renderer->RenderFrame();
+                renderer->RemovePass(id);
+                shots[i] = renderer->ReadPixels();
+                ASSERT_TRUE(shots[i]);
+            }
+            int differ = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x)
+                    if (!(rendertest::At(shots[0], x, y) == rendertest::At(shots[1], x, y))) ++differ;
+            EXPECT_EQ(differ, 0) << c.w << "x" << c.h << " grown by " << grow;
+            for (auto* shot : shots) SDL_FreeSurface(shot);
+        }
     }
 }
 

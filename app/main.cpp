@@ -16,6 +16,7 @@
 #include "platform/engine/random.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/input_script.hpp"
+#include "platform/net/curl_api.hpp"
 #include "platform/render/window.hpp"
 #include "platform/services/backend_host.hpp"
 #include "scenes/scenes.hpp"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     }
     if (opt.seed >= 0) vk::Random::Seed(static_cast<std::uint32_t>(opt.seed));
     vk::InitDataDir();
+    // Requests go through libcurl, opened beside the start rather than loaded before main.
+    vk::curl::OpenAhead();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

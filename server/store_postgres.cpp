@@ -4,11 +4,74 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/engine/lazy_library.hpp"
 #include "server/store.hpp"
 
 namespace vk::server {
 
 namespace {
+
+// libpq's calls, through the library opened when a Postgres store is first
+// opened: the game embeds this server but seldom uses Postgres, and linked in
+// libpq (with its Kerberos, LDAP and TLS) would load at every start.
+struct PqApi {
+    decltype(&::PQclear) clear = nullptr;
+    decltype(&::PQcmdTuples) cmdTuples = nullptr;
+    decltype(&::PQconnectdb) connectdb = nullptr;
+    decltype(&::PQerrorMessage) errorMessage = nullptr;
+    decltype(&::PQexec) exec = nullptr;
+    decltype(&::PQexecPrepared) execPrepared = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+    decltype(&::PQgetisnull) getisnull = nullptr;
+    decltype(&::PQgetlength) getlength = nullptr;
+    decltype(&::PQgetvalue) getvalue = nullptr;
+    decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQprepare) prepare = nullptr;
+    decltype(&::PQresultStatus) resultStatus = nullptr;
+    decltype(&::PQsetNoticeProcessor) setNoticeProcessor = nullptr;
+    decltype(&::PQstatus) status = nullptr;
+};
+
+// Null, with the reason in *error, when libpq or one of its calls is missing.
+const PqApi* Pq(std::string* error) {
+    static PqApi api;
+    static bool ok = false;
+    static std::string why;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static LazyLibrary lib("libpq.so.5");
+        bool all = lib.Open();
+        if (!all) why = lib.error();
+        auto get = [&](auto& fn, const char* name) {
+            if (!all) return;
+            fn = lib.Get<std::remove_reference_t<decltype(fn)>>(name);
+            if (!fn) {
+                all = false;
+                why = std::string("libpq has no ") + name;
+            }
+        };
+        get(api.clear, "PQclear");
+        get(api.cmdTuples, "PQcmdTuples");
+        get(api.connectdb, "PQconnectdb");
+        get(api.errorMessage, "PQerrorMessage");
+        get(api.exec, "PQexec");
+        get(api.execPrepared, "PQexecPrepared");
+        get(api.finish, "PQfinish");
+        get(api.getisnull, "PQgetisnull");
+        get(api.getlength, "PQgetlength");
+        get(api.getvalue, "PQgetvalue");
+        get(api.ntuples, "PQntuples");
+        get(api.prepare, "PQprepare");
+        get(api.resultStatus, "PQresultStatus");
+        get(api.setNoticeProcessor, "PQsetNoticeProcessor");
+        get(api.status, "PQstatus");
+        ok = all;
+    });
+    if (!ok && error) *error = why;
+    return ok ? &api : nullptr;
+}
+
+const PqApi& pq() { return *Pq(nullptr); }
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS challenge_entries (
@@ -38,18 +101,18 @@ CREATE INDEX IF NOT EXISTS song_scores_by_score ON song_scores (song_id, score D
 class Result {
   public:
     explicit Result(PGresult* r) : r_(r) {}
-    ~Result() { PQclear(r_); }
+    ~Result() { pq().clear(r_); }
     Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
     Result(const Result&) = delete;
-    int rows() const { return PQntuples(r_); }
+    int rows() const { return pq().ntuples(r_); }
     std::string Text(int row, int col) const {
-        return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+        return std::string(pq().getvalue(r_, row, col), static_cast<std::size_t>(pq().getlength(r_, row, col)));
     }
     std::int64_t Int(int row, int col) const { return std::stoll(Text(row, col)); }
-    bool IsNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
-    ExecStatusType status() const { return PQresultStatus(r_); }
+    bool IsNull(int row, int col) const { return pq().getisnull(r_, row, col) != 0; }
+    ExecStatusType status() const { return pq().resultStatus(r_); }
     long Affected() const {
-        const char* n = PQcmdTuples(r_);
+        const char* n = pq().cmdTuples(r_);
         return n && *n ? std::atol(n) : 0;
     }
 
@@ -72,25 +135,31 @@ struct Param {
     bool binary = false;
 };
 
+PGconn* Connect(const std::string& url) {
+    std::string why;
+    if (!Pq(&why)) throw StoreError("postgresql: " + why);
+    return pq().connectdb(url.c_str());
+}
+
 class Conn {
   public:
-    explicit Conn(const std::string& url) : pg_(PQconnectdb(url.c_str())) {
-        if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-            std::string why = pg_ ? PQerrorMessage(pg_) : "out of memory";
-            PQfinish(pg_);
+    explicit Conn(const std::string& url) : pg_(Connect(url)) {
+        if (!pg_ || pq().status(pg_) != CONNECTION_OK) {
+            std::string why = pg_ ? pq().errorMessage(pg_) : "out of memory";
+            pq().finish(pg_);
             pg_ = nullptr;
             while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
             throw StoreError("postgresql: " + why);
         }
         // "already exists, skipping" and the like are not worth a line.
-        PQsetNoticeProcessor(
+        pq().setNoticeProcessor(
             pg_, [](void*, const char*) {}, nullptr);
     }
-    ~Conn() { PQfinish(pg_); }
+    ~Conn() { pq().finish(pg_); }
     Conn(const Conn&) = delete;
     Conn& operator=(const Conn&) = delete;
 
-    bool broken() const { return PQstatus(pg_) != CONNECTION_OK; }
+    bool broken() const { return pq().status(pg_) != CONNECTION_OK; }
 
     Result Exec(const char* sql, std::initializer_list<Param> params = {}, bool binaryResult = false) {
         std::vector<const char*> values;
@@ -104,19 +173,19 @@ class Conn {
         auto [it, fresh] =
             prepared_.try_emplace(sql, std::string("q").append(std::to_string(prepared_.size())));
         if (fresh) {
-            Result made(PQprepare(pg_, it->second.c_str(), sql, static_cast<int>(values.size()), nullptr));
+            Result made(pq().prepare(pg_, it->second.c_str(), sql, static_cast<int>(values.size()), nullptr));
             if (made.status() != PGRES_COMMAND_OK) {
                 prepared_.erase(it);
-                std::string why = PQerrorMessage(pg_);
+                std::string why = pq().errorMessage(pg_);
                 while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
                 throw StoreError("postgresql: " + why);
             }
         }
-        Result r(PQexecPrepared(pg_, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+        Result r(pq().execPrepared(pg_, it->second.c_str(), static_cast<int>(values.size()), values.data(),
                                 lengths.data(), formats.data(), binaryResult ? 1 : 0));
         auto status = r.status();
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            std::string why = PQerrorMessage(pg_);
+            std::string why = pq().errorMessage(pg_);
             while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
             throw StoreError("postgresql: " + why);
         }
@@ -124,10 +193,10 @@ class Conn {
     }
     // Several statements, no parameters (the schema).
     void ExecScript(const char* sql) {
-        Result r(PQexec(pg_, sql));
+        Result r(pq().exec(pg_, sql));
         auto status = r.status();
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw StoreError(std::string("postgresql: ") + PQerrorMessage(pg_));
+            throw StoreError(std::string("postgresql: ") + pq().errorMessage(pg_));
     }
 
   private:

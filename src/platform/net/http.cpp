@@ -1,6 +1,6 @@
 #include "platform/net/http.hpp"
 
-#include <curl/curl.h>
+#include "platform/net/curl_api.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +44,7 @@ private:
     void Deliver(const std::shared_ptr<HttpRequest>& r);
 
     Engine* engine_;
+    const curl::Api* c_ = nullptr;  // set whenever multi_ is
     CURLM* multi_ = nullptr;
     std::vector<std::shared_ptr<HttpRequest>> running_;
     std::vector<std::shared_ptr<HttpRequest>> toDeliver_;  // ended before they could run
@@ -105,9 +106,13 @@ std::string FormEncode(const std::string& s) {
 // ---------------------------------------------------------------- client
 
 HttpClient::HttpClient(Engine* engine) : engine_(engine) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
+    std::string why;
+    c_ = curl::Get(&why);
+    if (!c_) {
+        Log::Error("HTTP: no transfers can be made: " + why);
+        return;
+    }
+    multi_ = c_->multi_init();
 }
 
 HttpClient::~HttpClient() {
@@ -117,7 +122,7 @@ HttpClient::~HttpClient() {
         r->Abandon();
     }
     for (auto& r : toDeliver_) r->onCompleted_ = nullptr;
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_) c_->multi_cleanup(multi_);
     auto& clients = Clients();
     auto it = clients.find(engine_);
     if (it != clients.end() && it->second.expired()) clients.erase(it);
@@ -140,41 +145,41 @@ std::shared_ptr<HttpClient> HttpClient::For(Engine& engine) {
 bool HttpClient::Start(HttpRequest& r) {
     if (!multi_) return false;
     auto t = std::make_unique<HttpRequest::Transfer>();
-    t->easy = curl_easy_init();
+    t->easy = c_->easy_init();
     if (!t->easy) return false;
     CURL* e = t->easy;
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, r.url_.c_str()) == CURLE_OK;
+    bool ok = c_->easy_setopt(e, CURLOPT_URL, r.url_.c_str()) == CURLE_OK;
     // Nothing but the web: no file://, no other scheme, also not through a redirect.
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && c_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && c_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     if (!ok) {
-        curl_easy_cleanup(e);
+        c_->easy_cleanup(e);
         return false;
     }
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+    c_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    c_->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    c_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    c_->easy_setopt(e, CURLOPT_PRIVATE, &r);
+    c_->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    c_->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    c_->easy_setopt(e, CURLOPT_WRITEDATA, &r);
     if (r.maxBodyBytes_ > 0)
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes_));
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
+        c_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes_));
+    c_->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    c_->easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
     if (r.timeout_ > 0) {
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(r.timeout_ * 1000.0)));
+        c_->easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(r.timeout_ * 1000.0)));
     }
     if (r.lowSpeedBytes_ > 0 && r.lowSpeedSeconds_ > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytes_);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds_);
+        c_->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytes_);
+        c_->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds_);
     }
     if (r.method_ == HttpRequest::Method::Post) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.postBody_.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.postBody_.c_str());
+        c_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.postBody_.size()));
+        c_->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.postBody_.c_str());
     }
-    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-        curl_easy_cleanup(e);
+    if (c_->multi_add_handle(multi_, e) != CURLM_OK) {
+        c_->easy_cleanup(e);
         return false;
     }
     r.transfer_ = std::move(t);
@@ -192,20 +197,20 @@ void HttpClient::Add(const std::shared_ptr<HttpRequest>& r) {
 
 void HttpClient::Release(HttpRequest& r) {
     if (!r.transfer_) return;
-    curl_multi_remove_handle(multi_, r.transfer_->easy);
-    curl_easy_cleanup(r.transfer_->easy);
+    c_->multi_remove_handle(multi_, r.transfer_->easy);
+    c_->easy_cleanup(r.transfer_->easy);
     r.transfer_.reset();
 }
 
 void HttpClient::Complete(HttpRequest& r, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(r.transfer_->easy, CURLINFO_RESPONSE_CODE, &status);
+    c_->easy_getinfo(r.transfer_->easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode_ = status;
     if (code != CURLE_OK) {
         std::string why = r.transfer_->errorBuffer;
         if (r.bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
             why = "The reply is larger than " + std::to_string(r.maxBodyBytes_) + " bytes";
-        if (why.empty()) why = curl_easy_strerror(code);
+        if (why.empty()) why = c_->easy_strerror(code);
         r.body_.clear();  // a cut-off body is no answer
         r.Finish(HttpOutcome::NetworkError, why);
     } else if (status >= 400) {
@@ -241,9 +246,9 @@ void HttpClient::Step() {
     ended.swap(toDeliver_);
     if (!running_.empty()) {
         int still = 0;
-        curl_multi_perform(multi_, &still);
+        c_->multi_perform(multi_, &still);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* msg = c_->multi_info_read(multi_, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = std::find_if(running_.begin(), running_.end(), [&](auto& r) {
                 return r->transfer_ && r->transfer_->easy == msg->easy_handle;
@@ -263,7 +268,7 @@ void HttpClient::Step() {
                 continue;
             }
             curl_off_t length = -1;
-            curl_easy_getinfo(r.transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            c_->easy_getinfo(r.transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (length > 0) {
                 // Only the final reply's body is kept, so redirects count as 0.
                 double p = static_cast<double>(r.body_.size()) / static_cast<double>(length);
@@ -277,8 +282,8 @@ void HttpClient::Step() {
 }
 
 void HttpClient::Wait(int maxMilliseconds) {
-    if (maxMilliseconds <= 0) return;
-    curl_multi_poll(multi_, nullptr, 0, maxMilliseconds, nullptr);
+    if (maxMilliseconds <= 0 || !multi_) return;
+    c_->multi_poll(multi_, nullptr, 0, maxMilliseconds, nullptr);
 }
 
 // ---------------------------------------------------------------- request

@@ -12,6 +12,7 @@
 #include "platform/data/files.hpp"
 #include "platform/data/record.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/lazy_library.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/options.hpp"
 #include "platform/engine/time.hpp"
@@ -88,30 +89,74 @@ std::vector<int>& PendingClicks() {
 }
 bool g_desktopUsed = false;
 
+// libnotify (and GLib under it), opened when a notification is first shown:
+// linked in, they would load at every start for the few that show one.
+struct NotifyApi {
+    decltype(&::notify_init) init = nullptr;
+    decltype(&::notify_notification_new) notification_new = nullptr;
+    decltype(&::notify_notification_add_action) add_action = nullptr;
+    decltype(&::notify_notification_show) show = nullptr;
+    decltype(&::g_error_free) error_free = nullptr;
+    decltype(&::g_object_unref) object_unref = nullptr;
+    decltype(&::g_signal_connect_data) signal_connect_data = nullptr;
+    decltype(&::g_main_context_iteration) main_context_iteration = nullptr;
+};
+
+// Null when the library or one of its calls is missing (logged once).
+const NotifyApi* Notify() {
+    static NotifyApi api;
+    static const bool ok = [] {
+        static LazyLibrary lib("libnotify.so.4");
+        bool all = lib.Open();
+        std::string why = all ? std::string() : lib.error();
+        auto get = [&](auto& fn, const char* name) {
+            if (!all) return;
+            fn = lib.Get<std::remove_reference_t<decltype(fn)>>(name);
+            if (!fn) {
+                all = false;
+                why = std::string("libnotify has no ") + name;
+            }
+        };
+        get(api.init, "notify_init");
+        get(api.notification_new, "notify_notification_new");
+        get(api.add_action, "notify_notification_add_action");
+        get(api.show, "notify_notification_show");
+        get(api.error_free, "g_error_free");
+        get(api.object_unref, "g_object_unref");
+        get(api.signal_connect_data, "g_signal_connect_data");
+        get(api.main_context_iteration, "g_main_context_iteration");
+        if (!all) Log::Warn("Desktop notifications cannot be shown: " + why);
+        return all;
+    }();
+    return ok ? &api : nullptr;
+}
+
 void OnDesktopClick(NotifyNotification*, char*, gpointer id) { PendingClicks().push_back(GPOINTER_TO_INT(id)); }
-void OnDesktopClosed(NotifyNotification* shown, gpointer) { g_object_unref(G_OBJECT(shown)); }
+void OnDesktopClosed(NotifyNotification* shown, gpointer) { Notify()->object_unref(shown); }
 
 // The desktop's notification service, over the session bus.
 bool ShowOnDesktop(const NotificationIntent& n) {
-    static bool initialised = notify_init("Piano Velkari 2");
+    const NotifyApi* api = Notify();
+    if (!api) return false;
+    static bool initialised = api->init("Piano Velkari 2");
     if (!initialised) return false;
     g_desktopUsed = true;
     NotifyNotification* shown =
-        notify_notification_new(n.notification.title.c_str(), n.notification.text.c_str(), nullptr);
+        api->notification_new(n.notification.title.c_str(), n.notification.text.c_str(), nullptr);
     // "default" is the click on the notification itself.
-    notify_notification_add_action(shown, "default", "Open", OnDesktopClick, GINT_TO_POINTER(n.id), nullptr);
+    api->add_action(shown, "default", "Open", OnDesktopClick, GINT_TO_POINTER(n.id), nullptr);
     GError* error = nullptr;
-    bool ok = notify_notification_show(shown, &error);
+    bool ok = api->show(shown, &error);
     if (error) {
         Log::Warn(std::string("Notification not shown by the desktop: ") + error->message);
-        g_error_free(error);
+        api->error_free(error);
         ok = false;
     }
     // A shown one is kept until the desktop closes it, so its click still reaches us.
     if (ok)
-        g_signal_connect(shown, "closed", G_CALLBACK(OnDesktopClosed), nullptr);
+        api->signal_connect_data(shown, "closed", G_CALLBACK(OnDesktopClosed), nullptr, nullptr, GConnectFlags(0));
     else
-        g_object_unref(G_OBJECT(shown));
+        api->object_unref(shown);
     return ok;
 }
 
@@ -235,7 +280,7 @@ void DesktopNotifier::Clicked(int id) {
 
 void DesktopNotifier::Tick(float seconds) {
     if (g_desktopUsed)
-        for (int i = 0; i < 16 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        for (int i = 0; i < 16 && Notify()->main_context_iteration(nullptr, FALSE); ++i) {
         }
     if (!PendingClicks().empty()) {
         std::vector<int> clicks;

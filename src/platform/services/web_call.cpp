@@ -1,6 +1,6 @@
 #include "platform/services/web_call.hpp"
 
-#include <curl/curl.h>
+#include "platform/net/curl_api.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -20,7 +20,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 WebCallResult RunWebCall(const WebCall& call) {
     WebCallResult result;
-    CURL* e = curl_easy_init();
+    const curl::Api* c = curl::Get(&result.error);
+    if (!c) return result;
+    CURL* e = c->easy_init();
     if (!e) {
         result.error = "no transfer could be made";
         return result;
@@ -29,36 +31,36 @@ WebCallResult RunWebCall(const WebCall& call) {
     std::string auth;
     if (!call.bearer.empty()) {
         auth = "Authorization: Bearer " + call.bearer;
-        headers = curl_slist_append(headers, auth.c_str());
+        headers = c->slist_append(headers, auth.c_str());
     }
     std::string type;
     if (call.method == "POST") {
         type = "Content-Type: " + call.contentType;
-        headers = curl_slist_append(headers, type.c_str());
+        headers = c->slist_append(headers, type.c_str());
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(e, CURLOPT_URL, call.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &result.body);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(call.timeoutSeconds * 1000.0)));
-    if (headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    c->easy_setopt(e, CURLOPT_URL, call.url.c_str());
+    c->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    c->easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    c->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    c->easy_setopt(e, CURLOPT_WRITEDATA, &result.body);
+    c->easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(call.timeoutSeconds * 1000.0)));
+    if (headers) c->easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     if (call.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, call.body.c_str());
+        c->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+        c->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, call.body.c_str());
     }
-    CURLcode code = curl_easy_perform(e);
+    CURLcode code = c->easy_perform(e);
     if (code != CURLE_OK) {
-        result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        result.error = errorBuffer[0] ? errorBuffer : c->easy_strerror(code);
         result.body.clear();
     } else {
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
+        c->easy_getinfo(e, CURLINFO_RESPONSE_CODE, &result.status);
         if (result.status >= 400) result.error = "status " + std::to_string(result.status);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(e);
+    c->slist_free_all(headers);
+    c->easy_cleanup(e);
     return result;
 }
 

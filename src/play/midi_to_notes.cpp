@@ -69,13 +69,6 @@ std::optional<MidiData> Fail(std::string* error, std::string reason) {
     return std::nullopt;
 }
 
-// A velocity's volume, looked up: the division stalls the reading loop.
-constexpr std::array<float, 256> kVolumeOf = [] {
-    std::array<float, 256> table{};
-    for (int v = 0; v < 256; ++v) table[static_cast<size_t>(v)] = static_cast<float>(v) / 116.0f;
-    return table;
-}();
-
 // Pending note-ons per key as linked stacks in one pool; freed slots are
 // reused, and the pool's memory is kept from one song to the next.
 class NotePairer {
@@ -119,7 +112,7 @@ class NotePairer {
         note.duration = static_cast<float>(d);
         // Longer than an int can hold only in a broken file: keep the length positive.
         note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
-        note.volume = kVolumeOf[on.velocity];
+        note.volume = static_cast<float>(on.velocity) / 116.0f;
         note.timeAppear = static_cast<float>(on.tick);
         return true;
     }

@@ -134,20 +134,6 @@ void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
     }
 }
 
-// Merges two sorted runs of pairs without a branch on the comparison: the
-// runs of different tracks interleave, so a branch would miss half the time.
-void MergeRuns(const uint64_t* a, const uint64_t* aEnd, const uint64_t* b, const uint64_t* bEnd, uint64_t* out) {
-    while (a != aEnd && b != bEnd) {
-        const uint64_t x = *a, y = *b;
-        const bool takeB = y < x;
-        *out++ = takeB ? y : x;
-        a += !takeB;
-        b += takeB;
-    }
-    out = std::copy(a, aEnd, out);
-    std::copy(b, bEnd, out);
-}
-
 // The n pairs of (time key, place) that fill writes, ordered by key, equal
 // keys in the order of their places, which must rise and be unique. runs
 // splits the positions into the tracks, each sorted on its own and then
@@ -169,7 +155,7 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
         size_t kept = 1;
         for (size_t r = 0; r + 1 < runs.size(); r += 2) {
             const size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
-            MergeRuns(src + runs[r], src + runs[r + 1], src + runs[r + 1], src + end, dst + runs[r]);
+            std::merge(src + runs[r], src + runs[r + 1], src + runs[r + 1], src + end, dst + runs[r]);
             runs[kept++] = end;
         }
         runs.resize(kept);

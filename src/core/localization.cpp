@@ -79,35 +79,44 @@ void Localization::Reset() {
     isInited = false;
 }
 
+namespace {
+// The first language's text for a key, if it has a row for it.
+const std::string* DefaultEntry(const std::string& key) {
+    if (Localization::languages.empty() || key.empty()) return nullptr;
+    auto list = Localization::languageDictionary.find(Localization::languages.front());
+    if (list == Localization::languageDictionary.end()) return nullptr;
+    auto at = std::find(Localization::keys.begin(), Localization::keys.end(), key);
+    if (at == Localization::keys.end()) return nullptr;
+    std::size_t index = static_cast<std::size_t>(at - Localization::keys.begin());
+    return index < list->second.size() ? &list->second[index] : nullptr;
+}
+}  // namespace
+
 bool Localization::TryGetDefault(const std::string& key, std::string& text) {
-    text.clear();
-    if (languages.empty()) return false;
-    auto list = languageDictionary.find(languages.front());
-    if (list == languageDictionary.end() || key.empty()) return false;
-    auto at = std::find(keys.begin(), keys.end(), key);
-    if (at == keys.end()) return false;
-    std::size_t index = static_cast<std::size_t>(at - keys.begin());
-    if (index >= list->second.size()) return false;
-    text = list->second[index];
-    return true;
+    const std::string* entry = DefaultEntry(key);
+    text = entry ? *entry : std::string();
+    return entry != nullptr;
 }
 
-std::string Localization::Get(const std::string& key, const std::string& defaultText) {
-    if (currentLanguage.empty()) return defaultText;
+const std::string* Localization::Find(const std::string& key) {
+    if (currentLanguage.empty()) return nullptr;
     auto list = languageDictionary.find(currentLanguage);
     if (list == languageDictionary.end()) {
         vk::Log::Info("[Editor] languageDictionary cannot find currentLanguage: " + currentLanguage);
-        return defaultText;
+        return nullptr;
     }
     auto at = std::find(keys.begin(), keys.end(), key);
-    if (at == keys.end()) return defaultText;
+    if (at == keys.end()) return nullptr;
     std::size_t index = static_cast<std::size_t>(at - keys.begin());
-    if (index >= list->second.size()) return defaultText;
+    if (index >= list->second.size()) return nullptr;
     const std::string& entry = list->second[index];
-    if (!entry.empty()) return entry;
-    std::string fallback;
-    if (TryGetDefault(key, fallback)) return fallback;
-    return defaultText;
+    if (!entry.empty()) return &entry;
+    return DefaultEntry(key);
+}
+
+std::string Localization::Get(const std::string& key, const std::string& defaultText) {
+    const std::string* found = Find(key);
+    return found ? *found : defaultText;
 }
 
 std::string FormatText(const std::string& templ, const std::vector<std::string>& args) {

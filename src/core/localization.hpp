@@ -24,6 +24,8 @@ public:
     }
     static void Clear();
     static std::string Get(const std::string& key, const std::string& defaultText);
+    // What Get gives, as the table's own string; null where it gives the default text.
+    static const std::string* Find(const std::string& key);
     static bool TryGetDefault(const std::string& key, std::string& text);
     // Back to the empty table of a fresh start (tests).
     static void Reset();
@@ -67,9 +69,11 @@ public:
 protected:
     void ShowText() {
         if (!targetText) return;
-        std::string shown = Localization::Get(key, defaultText);
+        // Compared in place: a row rebound to a label it showed before copies nothing.
+        const std::string* found = Localization::Find(key);
+        const std::string& shown = found ? *found : defaultText;
         if (shown == targetText->text) return;
-        targetText->text = std::move(shown);
+        targetText->text = shown;
         targetText->SetAllDirty();
     }
 

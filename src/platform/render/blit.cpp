@@ -103,6 +103,15 @@ void FillBlendRow(std::uint32_t* d, int n, std::uint32_t c) {
     for (; i < n; ++i) d[i] = BlendPixel(c, d[i]);
 }
 
+// Each channel of p times k / 255, rounded: two channels a multiply.
+inline std::uint32_t Scale(std::uint32_t p, std::uint32_t k) {
+    std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
+    std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
 // box cut to clip and to the surface; false when nothing is left.
 bool Cut(const Surface& dst, Box& box, const Box& clip) {
     const int x0 = std::max({box.x, clip.x, 0}), y0 = std::max({box.y, clip.y, 0});
@@ -114,6 +123,14 @@ bool Cut(const Surface& dst, Box& box, const Box& clip) {
 }
 
 }  // namespace
+
+void Premultiply(std::uint32_t* out, const std::uint32_t* in, int n, Tint tint) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = tint.white() ? in[i] : TintPixel(in[i], tint);
+        const std::uint32_t a = p >> 24;
+        out[i] = (Scale(p, a) & 0x00FFFFFFu) | (a << 24);
+    }
+}
 
 void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend) {
     if (!Cut(dst, box, clip)) return;
@@ -230,20 +247,51 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         std::int64_t u = std::llround((ca.u + ox * dudx + oy * dudy) * 65536);
         std::int64_t v = std::llround((ca.v + ox * dvdx + oy * dvdy) * 65536);
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch + box.x;
-        for (std::int64_t x = first; x <= last; ++x, u += du, v += dv) {
-            std::uint32_t s = solid;
-            if (picture) {
-                const int tx = std::clamp(static_cast<int>(u >> 16), 0, picture->width - 1);
-                const int ty = std::clamp(static_cast<int>(v >> 16), 0, picture->height - 1);
-                s = picture->pixels[static_cast<std::ptrdiff_t>(ty) * picture->pitch + tx];
-                if ((s >> 24) == 0) continue;
-                if (!white) s = TintPixel(s, tint);
+        std::uint32_t* out = row + first;
+        const int n = static_cast<int>(last - first + 1);
+        if (!picture) {
+            if (tint.a == 255)
+                std::fill_n(out, n, solid);
+            else
+                FillBlendRow(out, n, solid);
+            continue;
+        }
+        // Texel points stay inside the picture between the run's two ends (it is a straight line):
+        // checked there once, not at every pixel.
+        const std::int64_t uEnd = u + du * (n - 1), vEnd = v + dv * (n - 1);
+        const std::int64_t uMax = std::int64_t{picture->width} << 16, vMax = std::int64_t{picture->height} << 16;
+        const bool inside = std::min(u, uEnd) >= 0 && std::max(u, uEnd) < uMax && std::min(v, vEnd) >= 0 &&
+                            std::max(v, vEnd) < vMax;
+        if (picture->premultiplied) {
+            for (int x = 0; x < n; ++x, u += du, v += dv) {
+                int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
+                if (!inside) {
+                    tx = std::clamp(tx, 0, picture->width - 1);
+                    ty = std::clamp(ty, 0, picture->height - 1);
+                }
+                const std::uint32_t p = picture->pixels[static_cast<std::ptrdiff_t>(ty) * picture->pitch + tx];
+                const std::uint32_t alpha = p >> 24;
+                if (alpha == 255)
+                    out[x] = p;
+                else if (alpha != 0)
+                    out[x] = p + Scale(out[x], 255 - alpha);
             }
-            const std::uint32_t alpha = s >> 24;
+            continue;
+        }
+        for (int x = 0; x < n; ++x, u += du, v += dv) {
+            int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
+            if (!inside) {
+                tx = std::clamp(tx, 0, picture->width - 1);
+                ty = std::clamp(ty, 0, picture->height - 1);
+            }
+            std::uint32_t p = picture->pixels[static_cast<std::ptrdiff_t>(ty) * picture->pitch + tx];
+            if ((p >> 24) == 0) continue;
+            if (!white) p = TintPixel(p, tint);
+            const std::uint32_t alpha = p >> 24;
             if (alpha == 255)
-                row[x] = s;
+                out[x] = p;
             else if (alpha != 0)
-                row[x] = BlendPixel(s, row[x]);
+                out[x] = BlendPixel(p, out[x]);
         }
     }
 }

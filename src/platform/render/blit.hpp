@@ -52,7 +52,12 @@ struct Picture {
     const std::uint32_t* pixels = nullptr;
     int pitch = 0;
     int width = 0, height = 0;
+    // Tinted and premultiplied by its alpha already (Premultiply): drawn as it is.
+    bool premultiplied = false;
 };
+
+// out = in times tint, each colour channel then times the pixel's alpha (n pixels).
+void Premultiply(std::uint32_t* out, const std::uint32_t* in, int n, Tint tint);
 
 // Fills a triangle, blended: the pixels whose centres lie inside (an edge two triangles share
 // belongs to one of them), each the picture's nearest texel to where it maps, times tint; with

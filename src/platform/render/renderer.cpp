@@ -329,6 +329,14 @@ KeptKey KeyOf(std::uint64_t texture, std::uint32_t version, const SDL_Rect& texe
 blit::Tint TintOf(SDL_Color c) {
     return {c.r, c.g, c.b, c.a};
 }
+// The picture times a tint, premultiplied by its alpha (turned pictures draw from it).
+KeptKey TintedKey(KeptKey k, SDL_Color tint) {
+    k.flip = 4;
+    k.x = static_cast<int>(blit::Pack(tint.r, tint.g, tint.b, tint.a) & 0x7FFFFFFF);
+    k.y = tint.a;
+    return k;
+}
+
 // A copy whose rows are each one colour serves every width: its key has none.
 KeptKey ColumnKey(KeptKey k) {
     k.width = -1;
@@ -402,7 +410,11 @@ void Renderer::Run(const FrameRecord& f) {
         if (c.kind == Command::Kind::Geometry && c.texture) {
             if (auto picture = c.picture.lock()) {
                 const SDL_Rect all{0, 0, picture->width(), picture->height()};
-                if (Kept* k = FindExact(KeyOf(c.texture, c.version, all, all.w, all.h, 0))) k->lastFrame = frame_;
+                const KeptKey plain = KeyOf(c.texture, c.version, all, all.w, all.h, 0);
+                if (Kept* k = FindExact(plain)) k->lastFrame = frame_;
+                if (c.vertices > 0)
+                    if (Kept* k = FindExact(TintedKey(plain, f.vertices[static_cast<std::size_t>(c.vertex)].color)))
+                        k->lastFrame = frame_;
             }
             continue;
         }
@@ -490,10 +502,9 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
         if (std::memcmp(&v[i].color, &color, sizeof color) != 0) return false;
     blit::Picture texels;
     if (picture) {
-        const Kept* k = KeptCopy(*picture, {0, 0, picture->width(), picture->height()}, picture->width(),
-                                 picture->height(), false, false, false);
+        const Kept* k = TintedCopy(*picture, color);
         if (!k) return false;
-        texels = {k->pixels.data(), k->w, k->w, k->h};
+        texels = {k->pixels.data(), k->w, k->w, k->h, true};
     }
     if (sdlBusy_) SDL_RenderFlush(sdl_);
     sdlBusy_ = false;
@@ -563,7 +574,6 @@ void Renderer::DropKeptCopies(bool all) {
 
 const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX,
                                          bool flipY, bool anyWidth) {
-    auto& kept = scratch_->kept;
     KeptKey key = KeyOf(t.id(), t.version(), texels, w, h, static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0)));
     if (Kept* k = anyWidth ? FindKept(key) : FindExact(key)) {
         k->lastFrame = frame_;
@@ -608,26 +618,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         rows = static_cast<const std::uint8_t*>(stretch->pixels);
         pitch = stretch->pitch;
     }
-    // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
-    // gone from the board) lends its storage, so a picture changing size allocates nothing.
-    auto spare = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->first.texture == key.texture && it->second.lastFrame < frame_) {
-            spare = it;
-            break;
-        }
-    decltype(scratch_->kept)::node_type node;
-    if (spare != kept.end()) {
-        node = kept.extract(spare);
-        scratch_->keptBytes -= node.mapped().pixels.capacity() * sizeof(std::uint32_t);
-        node.key() = key;
-    }
-    Kept fresh;
-    Kept& k = node ? node.mapped() : fresh;
-    k.w = w;
-    k.h = h;
-    k.lastFrame = frame_;
-    k.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    Kept& k = Adopt(key, w, h);
     std::uint32_t alphas = 255;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* in = rows + (flipY ? h - 1 - y : y) * pitch;
@@ -641,8 +632,49 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     k.opaque = alphas == 255;
     k.column = column;
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
-    if (node) return &kept.insert(std::move(node)).position->second;
-    return &kept.emplace(key, std::move(fresh)).first->second;
+    return &k;
+}
+
+Renderer::Kept& Renderer::Adopt(const KeptKey& key, int w, int h) {
+    auto& kept = scratch_->kept;
+    // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
+    // gone from the board) lends its storage, so a picture changing size allocates nothing.
+    auto spare = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->first.texture == key.texture && it->second.lastFrame < frame_) {
+            spare = it;
+            break;
+        }
+    Kept* k = nullptr;
+    if (spare != kept.end()) {
+        auto node = kept.extract(spare);
+        scratch_->keptBytes -= node.mapped().pixels.capacity() * sizeof(std::uint32_t);
+        node.key() = key;
+        k = &kept.insert(std::move(node)).position->second;
+    } else {
+        k = &kept.emplace(key, Kept{}).first->second;
+    }
+    k->w = w;
+    k->h = h;
+    k->lastFrame = frame_;
+    k->opaque = k->column = false;
+    k->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    return *k;
+}
+
+const Renderer::Kept* Renderer::TintedCopy(const Texture& t, SDL_Color tint) {
+    const SDL_Rect all{0, 0, t.width(), t.height()};
+    const KeptKey key = TintedKey(KeyOf(t.id(), t.version(), all, all.w, all.h, 0), tint);
+    if (Kept* k = FindExact(key)) {
+        k->lastFrame = frame_;
+        return k;
+    }
+    const Kept* plain = KeptCopy(t, all, all.w, all.h, false, false, false);
+    if (!plain) return nullptr;
+    Kept& k = Adopt(key, plain->w, plain->h);
+    blit::Premultiply(k.pixels.data(), plain->pixels.data(), static_cast<int>(k.pixels.size()), TintOf(tint));
+    scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
+    return &k;
 }
 
 void Renderer::RenderFrame() {

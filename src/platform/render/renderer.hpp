@@ -35,6 +35,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_Color;
 
 namespace vk {
 
@@ -167,6 +168,10 @@ class Renderer {
     // anyWidth: a copy of one texel a row may stand for it (drawn as rows of one colour).
     const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
                          bool anyWidth = true);
+    // A new copy for key, w x h, taking over the storage of one not drawn this frame if it can.
+    Kept& Adopt(const KeptKey& key, int w, int h);
+    // The whole picture times tint, premultiplied by its alpha.
+    const Kept* TintedCopy(const Texture& t, SDL_Color tint);
     // Triangles of one colour drawn by our own loops; false leaves them to SDL.
     bool RunTriangles(const FrameRecord& f, const Command& c, const Texture* picture, const blit::Surface& into,
                       const blit::Box& clip);

@@ -149,3 +149,31 @@ TEST(Blit, AgreesWithSdlsBlendingOnArgbSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned picture drawn from its tinted, premultiplied copy matches the same picture tinted as it is drawn.
+TEST(Blit, PremultipliedTrianglesMatchTintedOnes) {
+    const int tw = 9, th = 7, w = 40, h = 36;
+    auto texels = Mixed(tw * th, 11);
+    for (Tint tint : {Tint{}, Tint{255, 200, 61, 56}, Tint{10, 255, 128, 255}}) {
+        std::vector<std::uint32_t> pre(texels.size());
+        vk::blit::Premultiply(pre.data(), texels.data(), static_cast<int>(texels.size()), tint);
+        const vk::blit::Corner corners[3] = {{2, 3, 0, 0}, {37, 9, 8, 1}, {11, 33, 2, 6}};
+        std::vector<std::uint32_t> plain = Mixed(w * h, 12), premultiplied = plain;
+        const vk::blit::Picture a{texels.data(), tw, tw, th}, b{pre.data(), tw, tw, th, true};
+        vk::blit::Triangle({plain.data(), w, w, h}, corners, &a, {0, 0, w, h}, tint);
+        vk::blit::Triangle({premultiplied.data(), w, w, h}, corners, &b, {0, 0, w, h}, tint);
+        int worst = 0, changed = 0;
+        const auto before = Mixed(w * h, 12);
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            changed += plain[i] != before[i];
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(Ch(plain[i], shift) - Ch(premultiplied[i], shift)));
+        }
+        EXPECT_LE(worst, 1) << int{tint.a};
+        EXPECT_GT(changed, 200) << int{tint.a};
+    }
+}
+
+}  // namespace

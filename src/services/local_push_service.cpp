@@ -31,6 +31,7 @@ void LocalPushService::Leave() {
 void LocalPushService::Init() {
     if (inert_) return;
     vk::Notifier& n = Notifier();
+    n.HoldSaves(true);
     vk::NotificationChannel channel;
     channel.id = CHANNEL_ID;
     channel.name = CHANNEL_NAME;
@@ -46,6 +47,7 @@ void LocalPushService::Init() {
     joinedLife_ = n.life();
     CancelAllNotifications();
     ScheduleDailyNotifications();
+    n.HoldSaves(false);
     // Started by a notification: that opening counts too.
     if (auto intent = n.GetLastNotificationIntent()) OnNotificationReceived(*intent);
 }

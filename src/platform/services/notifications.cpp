@@ -196,6 +196,9 @@ DesktopNotifier::DesktopNotifier(std::string launchId) {
 }
 
 DesktopNotifier::~DesktopNotifier() {
+    // A hold left open loses nothing.
+    held_ = false;
+    if (unsaved_) Save();
     if (auto* go = driver_.get()) {
         if (auto* d = go->GetComponent<NotifierDriver>()) d->notifier = nullptr;
         Destroy(go);
@@ -225,7 +228,17 @@ void DesktopNotifier::Load() {
         nextId_ = it->get<int>();
 }
 
+void DesktopNotifier::HoldSaves(bool hold) {
+    held_ = hold;
+    if (!hold && unsaved_) Save();
+}
+
 void DesktopNotifier::Save() {
+    if (held_) {
+        unsaved_ = true;
+        return;
+    }
+    unsaved_ = false;
     nlohmann::json j;
     j["nextId"] = nextId_;
     j["channels"] = nlohmann::json::array();

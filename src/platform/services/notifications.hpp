@@ -51,6 +51,9 @@ class Notifier {
     virtual void CancelAllNotifications() = 0;
     // The notification the application was opened from, if any.
     virtual std::optional<NotificationIntent> GetLastNotificationIntent() = 0;
+    // While held, changes are kept and stored once, when the hold ends (a
+    // start re-schedules several at once: one write to the disk, not one each).
+    virtual void HoldSaves(bool hold) { (void)hold; }
     // Raised on the main thread when a scheduled notification comes due while the application runs.
     Event<const NotificationIntent&> onNotificationReceived;
 
@@ -84,6 +87,7 @@ class DesktopNotifier final : public Notifier {
     int SendNotification(const Notification& notification, const std::string& channelId) override;
     void CancelAllNotifications() override;
     std::optional<NotificationIntent> GetLastNotificationIntent() override { return launch_; }
+    void HoldSaves(bool hold) override;
 
     // Shows one notification; false when it could not. Default: the desktop
     // service over the session bus when there is one, else a log line.
@@ -110,6 +114,7 @@ class DesktopNotifier final : public Notifier {
     std::vector<NotificationIntent> scheduled_;
     std::vector<NotificationIntent> delivered_;  // kept so --notification finds their texts
     int nextId_ = 1;
+    bool held_ = false, unsaved_ = false;
     std::optional<NotificationIntent> launch_;
     Display display_;
     std::function<void()> raise_;

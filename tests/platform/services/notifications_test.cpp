@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,42 @@ TEST_F(DesktopNotifierTest, TheScheduleLivesInTheDataFolderAcrossLaunches) {
     next.CancelAllNotifications();
     EXPECT_TRUE(next.scheduled().empty());
     EXPECT_TRUE(File()["scheduled"].empty());
+}
+
+// Changes made while saves are held reach the file once, when the hold ends
+// (or when the notifier goes).
+TEST_F(DesktopNotifierTest, HeldChangesAreStoredOnceWhenTheHoldEnds) {
+    auto inode = [] {
+        struct stat st {};
+        return ::stat(vk::DataPath(vk::DesktopNotifier::kScheduleFile).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto titles = [&] {
+        std::vector<std::string> out;
+        const nlohmann::json file = File();
+        for (const auto& n : file["scheduled"]) out.push_back(n["title"]);
+        return out;
+    };
+    {
+        vk::DesktopNotifier n("");
+        n.SendNotification(In(60, "a"), "c");
+        const auto before = inode();
+        ASSERT_NE(before, 0u);
+        n.HoldSaves(true);
+        n.CancelAllNotifications();
+        n.SendNotification(In(120, "b"), "c");
+        n.SendNotification(In(180, "c"), "c");
+        EXPECT_EQ(inode(), before) << "written while held";
+        EXPECT_EQ(titles(), std::vector<std::string>{"a"});
+        n.HoldSaves(false);
+        EXPECT_EQ(titles(), (std::vector<std::string>{"b", "c"}));
+        const auto after = inode();
+        n.HoldSaves(true);
+        n.HoldSaves(false);  // nothing changed: nothing written
+        EXPECT_EQ(inode(), after);
+        n.HoldSaves(true);
+        n.SendNotification(In(240, "d"), "c");
+    }
+    EXPECT_EQ(titles(), (std::vector<std::string>{"b", "c", "d"}));
 }
 
 TEST_F(DesktopNotifierTest, ADueNotificationIsShownOnceAndRaised) {

@@ -163,6 +163,45 @@ void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPit
     }
 }
 
+void CopyAround(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
+                const Box* holes, int count) {
+    Box box{x, y, w, h};
+    if (!Cut(dst, box, clip)) return;
+    constexpr int kMost = 128;
+    count = std::min(count, kMost);
+    struct Span {
+        int x0, x1;
+    } spans[kMost];
+    for (int row = box.y; row < box.y + box.h; ++row) {
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const Box& b = holes[i];
+            if (row < b.y || row >= b.y + b.h || b.w <= 0) continue;
+            // Kept in order of their left edges as they come.
+            int at = n++;
+            while (at > 0 && spans[at - 1].x0 > b.x) {
+                spans[at] = spans[at - 1];
+                --at;
+            }
+            spans[at] = {b.x, b.x + b.w};
+        }
+        std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(row) * dst.pitch;
+        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(row - y) * srcPitch - x;
+        int from = box.x;
+        const int end = box.x + box.w;
+        auto put = [&](int x0, int x1) {
+            x0 = std::max(x0, box.x);
+            x1 = std::min(x1, end);
+            if (x1 > x0) std::memcpy(d + x0, s + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+        };
+        for (int i = 0; i < n && from < end; ++i) {
+            put(from, spans[i].x0);
+            from = std::max(from, spans[i].x1);
+        }
+        put(from, end);
+    }
+}
+
 void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int w, int h, Box clip, Tint tint,
               bool blend) {
     Box box{x, y, w, h};

@@ -39,6 +39,11 @@ void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend);
 void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
           Tint tint, bool blend);
 
+// Copy, unblended and untinted, leaving out the pixels inside any of holes (what is drawn
+// opaquely over it later in the frame).
+void CopyAround(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
+                const Box* holes, int count);
+
 // Draws a w x h box with its top-left at (x, y) whose row k is all one colour, column[k] (a picture
 // stretched whose rows are each one colour), cut to clip and to the surface.
 void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int w, int h, Box clip, Tint tint,

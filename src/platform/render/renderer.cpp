@@ -101,6 +101,7 @@ struct Renderer::Scratch {
     std::unordered_map<KeptKey, Kept, KeptHash> kept;
     std::size_t keptBytes = 0;
     SDL_Surface* stretch = nullptr;  // where pictures are scaled before they are kept; only grows
+    std::vector<blit::Box> holes;    // what later steps cover opaquely, left out of the frame's cover
     ~Scratch() {
         if (stretch) SDL_FreeSurface(stretch);
     }
@@ -427,6 +428,37 @@ void Renderer::Run(const FrameRecord& f) {
     const bool own = keepScaledCopies && TargetPixels(pixels);
     const blit::Box whole{0, 0, f.width, f.height};
     auto toBox = [](const SDL_Rect& r) { return blit::Box{r.x, r.y, r.w, r.h}; };
+    // The cover (the board's background) need not be drawn where a later step paints every pixel
+    // opaquely (a solid tile's middle): those boxes are left out of it.
+    std::vector<blit::Box>& holes = scratch_->holes;
+    holes.clear();
+    if (own && covered && f.commands[start].kind == Command::Kind::Copy) {
+        const SDL_Rect* clipNow = startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr;
+        for (std::size_t i = start + 1; i < f.commands.size(); ++i) {
+            const Command& c = f.commands[i];
+            if (c.kind == Command::Kind::Clip) {
+                clipNow = &c.rect;
+                continue;
+            }
+            if (c.kind == Command::Kind::NoClip) {
+                clipNow = nullptr;
+                continue;
+            }
+            bool solid = false;
+            if (c.kind == Command::Kind::Fill)
+                solid = c.blend == SDL_BLENDMODE_NONE;
+            else if (c.kind == Command::Kind::Copy && c.kept && c.color.a == 255 && !c.picture.expired()) {
+                const Kept* k = FindKept(
+                    KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
+                solid = k && k->opaque;
+            }
+            if (!solid) continue;
+            SDL_Rect box{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                         static_cast<int>(c.dst.h)};
+            if (clipNow && !SDL_IntersectRect(&box, clipNow, &box)) continue;
+            holes.push_back(toBox(box));
+        }
+    }
     blit::Box clip = startClip >= 0 ? toBox(f.commands[static_cast<std::size_t>(startClip)].rect) : whole;
     // Our own loops write the pixels only once SDL has drawn what it was given before.
     auto mine = [&] {
@@ -471,7 +503,7 @@ void Renderer::Run(const FrameRecord& f) {
                 sdlBusy_ = true;
                 break;
             case Command::Kind::Copy:
-                RunCopy(c, own ? &pixels : nullptr, clip);
+                RunCopy(c, own ? &pixels : nullptr, clip, i == start ? &holes : nullptr);
                 break;
             case Command::Kind::Geometry: {
                 std::shared_ptr<const Texture> picture = c.picture.lock();
@@ -521,7 +553,8 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
     return true;
 }
 
-void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip) {
+void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
+                       const std::vector<blit::Box>* holes) {
     std::shared_ptr<const Texture> picture = c.picture.lock();
     if (!picture) return;  // died since it was drawn: nothing to show
     if (c.kept && into) {
@@ -532,7 +565,10 @@ void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
             if (sdlBusy_) SDL_RenderFlush(sdl_);
             sdlBusy_ = false;
-            if (kept->column)
+            if (holes && !holes->empty() && !blend && !kept->column && TintOf(c.color).white())
+                blit::CopyAround(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
+                                 kept->w, kept->w, kept->h, clip, holes->data(), static_cast<int>(holes->size()));
+            else if (kept->column)
                 blit::FillRows(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
                                static_cast<int>(c.dst.w), kept->h, clip, TintOf(c.color), blend);
             else

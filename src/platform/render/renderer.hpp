@@ -159,7 +159,9 @@ class Renderer {
     struct Kept;
     void Run(const FrameRecord& f);
     // into: the target's own pixels, when the renderer draws there itself.
-    void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip);
+    // holes: boxes to leave out, drawn opaquely later in the frame.
+    void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
+                 const std::vector<blit::Box>* holes = nullptr);
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
     // The copy for key, or (FindKept) one of the same picture whose rows are each one colour.

@@ -177,3 +177,36 @@ TEST(Blit, PremultipliedTrianglesMatchTintedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving holes in a copy changes only the pixels inside them: every other one is the plain copy's.
+TEST(Blit, CopyAroundHolesLeavesOnlyTheHolesAlone) {
+    const int w = 30, h = 20;
+    auto src = Mixed(w * h, 21);
+    struct Case {
+        const char* what;
+        std::vector<Box> holes;
+        Box clip;
+    } cases[] = {
+        {"none", {}, {0, 0, w, h}},
+        {"overlapping, out of order", {{12, 2, 10, 9}, {3, 5, 12, 4}, {14, 0, 3, 20}}, {0, 0, w, h}},
+        {"past the edges", {{-5, -5, 9, 9}, {25, 15, 10, 10}}, {0, 0, w, h}},
+        {"inside another, clipped", {{4, 4, 20, 12}, {8, 6, 2, 2}}, {2, 1, 24, 17}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> plain(w * h, Pack(9, 9, 9, 255)), around = plain;
+        vk::blit::Copy({plain.data(), w, w, h}, 0, 0, src.data(), w, w, h, c.clip, {}, false);
+        vk::blit::CopyAround({around.data(), w, w, h}, 0, 0, src.data(), w, w, h, c.clip, c.holes.data(),
+                             static_cast<int>(c.holes.size()));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool inHole = false;
+                for (const Box& b : c.holes) inHole |= x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                ASSERT_EQ(around[i], inHole ? Pack(9, 9, 9, 255) : plain[i]) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
+}  // namespace

@@ -571,6 +571,67 @@ TEST_F(RendererTest, TurnedSeeThroughQuadHasNoSeamAlongItsDiagonal) {
     }
 }
 
+// A full-screen picture with solid tiles, see-through ones and a fill over it: drawn leaving out
+// what the solid ones cover, the frame is the one SDL draws in full.
+TEST_F(RendererTest, ACoverLeftOutUnderSolidStepsDrawsTheSameFrame) {
+    // Pictures drawn at their own size, so no scaling tells the two ways apart.
+    auto pattern = [](int w, int h, bool solid) {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
+                p[0] = static_cast<std::uint8_t>(x * 7);
+                p[1] = static_cast<std::uint8_t>(y * 5);
+                p[2] = static_cast<std::uint8_t>((x + y) * 3);
+                p[3] = solid ? 255 : static_cast<std::uint8_t>((x * 9 + y * 4) % 256);
+            }
+        return vk::Texture::FromRGBA(w, h, px.data());
+    };
+    auto ground = pattern(100, 100, true), clear = pattern(30, 50, false), solid = pattern(30, 30, true);
+    auto draw = [&](vk::Renderer& g) {
+        vk::Quad cover;
+        cover.texture = ground.get();
+        cover.rect = {0, 0, 100, 100};
+        g.Draw(cover);
+        vk::Quad tile;
+        tile.texture = clear.get();
+        tile.rect = {10, 10, 30, 50};
+        g.Draw(tile);  // see-through over the cover: the cover shows through
+        tile.texture = solid.get();
+        tile.rect = {20, 30, 30, 30};
+        g.Draw(tile);  // solid, over part of the see-through one
+        g.PushClip({0, 0, 70, 100});
+        tile.rect = {60, 5, 30, 30};
+        g.Draw(tile);  // solid, half cut off by the clip: the cover shows right of it
+        g.PopClip();
+        tile.texture = nullptr;
+        tile.rect = {75, 60, 20, 20};
+        tile.color = vk::Color(0.2f, 0.3f, 0.9f);
+        g.Draw(tile);  // a solid fill
+        tile.color = vk::Color(1, 1, 0, 0.5f);
+        tile.rect = {30, 50, 50, 30};
+        g.Draw(tile);  // see-through over all of them
+    };
+    SDL_Surface* frames[2] = {};
+    for (int own = 0; own < 2; ++own) {
+        r->keepScaledCopies = own == 1;
+        Render(draw);  // the next frame knows which copies are solid
+        // A red frame between: a pixel the cover wrongly leaves out shows red.
+        Render([](vk::Renderer& g) {
+            vk::Quad red;
+            red.rect = {0, 0, 100, 100};
+            red.color = vk::Color(1, 0, 0);
+            g.Draw(red);
+        });
+        Render(draw);
+        frames[own] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    }
+    auto [worst, differing] = Compare(frames[0], frames[1]);
+    EXPECT_LE(worst, 2) << differing;
+    SDL_FreeSurface(frames[0]);
+    SDL_FreeSurface(frames[1]);
+}
+
 TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {
     vktest::LogCapture log;
     const char junk[] = "not a picture";

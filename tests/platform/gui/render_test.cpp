@@ -392,18 +392,23 @@ TEST_F(GuiRenderTest, AGlyphLabelShowsANewNumberFromTheDigitsItHasDrawn) {
 }
 
 TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
-    // Kerned pairs, a negative bearing, accents, bold and italic, each alignment's offset.
+    // Kerned pairs, a negative bearing, accents, bold and italic, each alignment's offset;
+    // white, tinted and see-through, as each kind of draw has pictures of its own.
     struct Case {
         const char* text;
         vk::FontStyle style;
         vk::TextAnchor anchor;
         int size;
+        Color color = Color::White();
     } cases[] = {
         {"A rather long song name number 17", vk::FontStyle::Bold, vk::TextAnchor::MiddleLeft, 44},
         {"AVATAR To Wa Ty, yj", vk::FontStyle::Normal, vk::TextAnchor::MiddleCenter, 60},
         {"Été à Noël", vk::FontStyle::Italic, vk::TextAnchor::UpperRight, 50},
         {"jump Composer 12", vk::FontStyle::BoldAndItalic, vk::TextAnchor::LowerLeft, 37},
         {"1,250", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48},
+        {"1,250 To Wa", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48, Color::Hex(0xFFC040)},
+        {"1,250 To Wa", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48, Color(1, 1, 1, 0.6f)},
+        {"1,250 To Wa", vk::FontStyle::Bold, vk::TextAnchor::MiddleCenter, 48, Color(1, 0.75f, 0.25f, 0.6f)},
         // A combining accent and a soft hyphen are placed by shaping: drawn whole.
         {"Cafe\u0301 co\u00adop", vk::FontStyle::Normal, vk::TextAnchor::MiddleLeft, 56},
     };
@@ -414,6 +419,7 @@ TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
         t->fontStyle = c.style;
         t->alignment = c.anchor;
         t->fontSize = c.size;
+        t->color = c.color;
         t->glyphCache = false;
         Render();
         SDL_Surface* whole = SDL_DuplicateSurface(shot);

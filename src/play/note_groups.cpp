@@ -5,25 +5,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <new>
-#include <type_traits>
 
 #include "play/json_out.hpp"
 #include "play/song_blocks.hpp"
 
 namespace {
 
-// The merged notes in time order, a group's notes being a run of it, and
-// the groups' filler main notes: one block per song, the arrays after the
-// header.
+// The merged notes in time order, a group's notes being a run of it: one
+// block per song, the order after the header.
 struct SortedNotes {
     std::shared_ptr<const void> records;  // keeps the notes alive
     NoteData** order = nullptr;
-    NoteData* mains = nullptr;
+    size_t count = 0;
 };
 
 // allocate_shared asks this for its control block, and gets room for the
-// arrays after it as well, so that the block is one allocation.
+// order after it as well, so that the block is one allocation. (The filler
+// main notes keep a block of their own: sharing this one puts every group's
+// two counts on one counter, which measured slower.)
 template <class T>
 struct TailAllocator {
     using value_type = T;
@@ -49,15 +48,13 @@ struct TailAllocator {
     }
 };
 
-// A sorted order of notes and main notes for groups, with records kept alive.
-std::shared_ptr<SortedNotes> MakeSorted(std::shared_ptr<const void> records, size_t notes, size_t groups) {
-    static_assert(alignof(NoteData*) >= alignof(NoteData) && std::is_trivially_destructible_v<NoteData>);
+// Room for a sorted order of notes, with their records kept alive.
+std::shared_ptr<SortedNotes> MakeSorted(std::shared_ptr<const void> records, size_t notes) {
     std::byte* tail = nullptr;
-    auto sorted = std::allocate_shared<SortedNotes>(
-        TailAllocator<SortedNotes>(notes * sizeof(NoteData*) + groups * sizeof(NoteData), &tail));
+    auto sorted = std::allocate_shared<SortedNotes>(TailAllocator<SortedNotes>(notes * sizeof(NoteData*), &tail));
     sorted->records = std::move(records);
     sorted->order = reinterpret_cast<NoteData**>(tail);
-    sorted->mains = reinterpret_cast<NoteData*>(tail + notes * sizeof(NoteData*));
+    sorted->count = notes;
     return sorted;
 }
 
@@ -67,14 +64,6 @@ uint32_t TimeKey(float time) {
     uint32_t bits;
     std::memcpy(&bits, &time, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-}
-
-// The time a key stands for; the key of zero gives +0.
-float TimeOfKey(uint32_t key) {
-    const uint32_t bits = (key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key;
-    float time;
-    std::memcpy(&time, &bits, sizeof time);
-    return time;
 }
 
 // LSD radix sort of (key, position) pairs on the key: three passes of 11,
@@ -179,57 +168,47 @@ NoteGroupList Listed(const std::shared_ptr<Slot[]>& slots, size_t count, NoteGro
     return list;
 }
 
-// A chord: a run of the sorted notes.
-struct Gathered {
-    size_t first, count;
-    float main, earliest;
-    bool hasShort;
-};
+NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int tickPerTile, float tickDuration) {
+    tickPerTile = TickPerTileOrDefault(tickPerTile);
+    const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
+    const int shortLimit = tickPerTile / 2;
+    NoteData* const* const order = sorted->order;
+    const size_t total = sorted->count;
 
-// Gathering: sorted input makes each chord a run from the first remaining
-// note. time(i) and isShort(i) tell of the i-th sorted note.
-template <class TimeAt, class ShortAt>
-void Gather(size_t n, float window, TimeAt time, ShortAt isShort, std::vector<Gathered>& gathered) {
+    // Gathering: sorted input makes each chord a run from the first remaining note.
+    struct Gathered {
+        size_t first, count;
+        float main, earliest;
+        bool hasShort;
+    };
+    thread_local std::vector<Gathered> gathered;
     gathered.clear();
     size_t next = 0;
-    while (next < n) {
+    while (next < total) {
         // Kept in locals until the end: writing a flag into the record and
         // copying it out at once stalls on every group.
         const size_t start = next;
-        const float t0 = time(next);
+        const float t0 = order[next]->timeAppear;
         float main = -1.0f, earliest = t0;
         bool hasShort = false;
         // The first note always joins, so a window that is negative or NaN cannot stall the loop.
         bool first = true;
-        float t = t0;
         // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
-        while (first || std::fabs(t - t0) <= window) {
+        while (next < total && (first || std::fabs(order[next]->timeAppear - t0) <= window)) {
             first = false;
-            if (main < 0.0f || main > t) main = t;
-            earliest = std::min(earliest, t);
-            hasShort = hasShort || isShort(next);
-            if (++next == n) break;
-            t = time(next);
+            const NoteData& note = *order[next++];
+            if (main < 0.0f || main > note.timeAppear) main = note.timeAppear;
+            earliest = std::min(earliest, note.timeAppear);
+            hasShort = hasShort || note.totalTick <= shortLimit;
         }
         gathered.push_back({start, next - start, main, earliest, hasShort});
     }
-}
-
-float GatherWindow(int tickPerTile, float tickDuration) {
-    return tickDuration * static_cast<float>(TickPerTileOrDefault(tickPerTile)) * 0.8f;
-}
-
-// The groups of gathered chords of the sorted notes.
-NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, const std::vector<Gathered>& gathered,
-                              int tickPerTile, float tickDuration) {
-    tickPerTile = TickPerTileOrDefault(tickPerTile);
-    NoteData* const* const order = sorted->order;
 
     // Filler main notes; each tile reaches to the next group, the last keeps one step.
     const size_t count = gathered.size();
-    NoteData* const mains = sorted->mains;
+    auto mains = std::allocate_shared_for_overwrite<NoteData[]>(song_blocks::Allocator<NoteData>(), count);
     for (size_t i = 0; i < count; ++i) {
-        NoteData& main = *new (&mains[i]) NoteData;
+        NoteData& main = mains[i];
         main.pitch = 60;
         main.volume = 1.0f;
         main.timeAppear = gathered[i].main;
@@ -252,7 +231,7 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, const 
         SoundingGroup& slot = slots[at++];
         slot.notes = NoteSpan::Refs(order + g.first, g.count, sorted);
         slot.group.notes = GroupNotes::Borrowed(&slot.notes);
-        slot.group.mainNote = std::shared_ptr<NoteData>(sorted, &mains[i]);
+        slot.group.mainNote = std::shared_ptr<NoteData>(mains, &mains[i]);
         slot.group.timeAppearGroup = g.earliest;
         if (g.hasShort && i + 1 < count) {
             SoundingGroup& twin = slots[at++];
@@ -359,15 +338,9 @@ void SortNotesByTime(NoteList& notes) {
 
 NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float tickDuration) {
     auto records = std::make_shared<NoteList>(sortedNotes);
-    const int shortLimit = TickPerTileOrDefault(tickPerTile) / 2;
-    const NoteList& notes = *records;
-    thread_local std::vector<Gathered> gathered;
-    Gather(
-        notes.size(), GatherWindow(tickPerTile, tickDuration), [&](size_t i) { return notes[i]->timeAppear; },
-        [&](size_t i) { return notes[i]->totalTick <= shortLimit; }, gathered);
-    auto sorted = MakeSorted(std::move(records), notes.size(), gathered.size());
-    for (size_t i = 0; i < notes.size(); ++i) sorted->order[i] = notes[i].get();
-    return BuildMidiGroups(sorted, gathered, tickPerTile, tickDuration);
+    auto sorted = MakeSorted(records, records->size());
+    for (size_t i = 0; i < records->size(); ++i) sorted->order[i] = (*records)[i].get();
+    return BuildMidiGroups(sorted, tickPerTile, tickDuration);
 }
 
 NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes) {
@@ -396,7 +369,7 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
                 end = first;
             }
             if (!first || first < end || owner->owner_before(own) || own.owner_before(*owner) ||
-                static_cast<size_t>(first - base) + notes.size() > (UINT32_MAX >> 1)) {
+                static_cast<size_t>(first - base) + notes.size() > UINT32_MAX) {
                 oneBlock = false;
                 break;
             }
@@ -411,10 +384,7 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
     }
 
     // Pairs of (time, place in the block): the merged list's order on ties.
-    // The place's lowest bit tells a short note, so that gathering reads the
-    // sorted pairs in turn instead of each record in time order.
     const size_t total = runs.back();
-    const int shortLimit = TickPerTileOrDefault(tickPerTile) / 2;
     auto order = StableOrder(
         total,
         [&](uint64_t* pairs) {
@@ -422,31 +392,19 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
                 if (!track.notes || track.notes->size() <= 9) continue;
                 const NoteData* first = track.notes->run();
                 const auto place = static_cast<uint64_t>(first - base);
-                for (size_t i = 0; i < track.notes->size(); ++i) {
-                    const uint64_t isShort = first[i].totalTick <= shortLimit;
-                    *pairs++ = static_cast<uint64_t>(TimeKey(first[i].timeAppear)) << 32 | (place + i) << 1 | isShort;
-                }
+                for (size_t i = 0; i < track.notes->size(); ++i)
+                    *pairs++ = static_cast<uint64_t>(TimeKey(first[i].timeAppear)) << 32 | (place + i);
             }
         },
         runs);
-    auto note = [&](size_t i) { return base + (static_cast<uint32_t>(order[i]) >> 1); };
     const std::shared_ptr<const void> records = owner ? *owner : nullptr;
+    auto note = [&](size_t i) { return base + static_cast<uint32_t>(order[i]); };
     if (!midiSound) {
         return BuildBackingGroups(total, [&](size_t i) { return std::shared_ptr<NoteData>(records, note(i)); });
     }
-    thread_local std::vector<Gathered> gathered;
-    Gather(
-        total, GatherWindow(tickPerTile, midi.tickDuration),
-        [&](size_t i) {
-            const auto key = static_cast<uint32_t>(order[i] >> 32);
-            // The key of +0 stands for -0 as well: that one is read from the note.
-            if (key == 0x80000000u) return note(i)->timeAppear;
-            return TimeOfKey(key);
-        },
-        [&](size_t i) { return (order[i] & 1) != 0; }, gathered);
-    auto sorted = MakeSorted(records, total, gathered.size());
+    auto sorted = MakeSorted(records, total);
     for (size_t i = 0; i < total; ++i) sorted->order[i] = note(i);
-    return BuildMidiGroups(sorted, gathered, tickPerTile, midi.tickDuration);
+    return BuildMidiGroups(sorted, tickPerTile, midi.tickDuration);
 }
 
 nlohmann::ordered_json ToJson(const NoteGroup& group) {

@@ -632,6 +632,49 @@ TEST_F(RendererTest, ACoverLeftOutUnderSolidStepsDrawsTheSameFrame) {
     SDL_FreeSurface(frames[1]);
 }
 
+// On a window with no GPU (SDL's software renderer drawing into the window's surface) the frame
+// is the one drawn off screen.
+TEST(WindowRendererTest, ASoftwareWindowShowsTheFrameDrawnOffScreen) {
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 100, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    auto windowed = vk::Renderer::CreateForWindow(window);
+    auto offscreen = vk::Renderer::CreateOffscreen(100, 100);
+    ASSERT_TRUE(windowed && offscreen);
+    auto clear = Gradient(false), nearest = Checker();
+    SDL_Surface* frames[2] = {};
+    vk::Renderer* both[2] = {offscreen.get(), windowed.get()};
+    for (int k = 0; k < 2; ++k) {
+        both[k]->AddPass(vk::kBoardPass, [&](vk::Renderer& g) {
+            vk::Quad q;
+            q.rect = {0, 0, 100, 100};
+            q.color = vk::Color(0.2f, 0.5f, 0.7f);
+            g.Draw(q);
+            q.texture = nearest.get();
+            q.rect = {10, 10, 40, 40};
+            q.color = vk::Color::White();
+            g.Draw(q);
+            q.texture = clear.get();
+            q.rect = {30, 20, 50, 60};
+            g.Draw(q);
+            q.transform = vk::Mat2D::TRS({20, 70}, 30, {1, 1});
+            q.rect = {0, 0, 20, 20};
+            q.color = vk::Color(1, 1, 1, 0.6f);
+            g.Draw(q);
+        });
+        both[k]->RenderFrame();
+        both[k]->RenderFrame();
+        frames[k] = both[k]->ReadPixels();
+        ASSERT_NE(frames[k], nullptr);
+    }
+    auto [worst, differing] = Compare(frames[0], frames[1]);
+    EXPECT_LE(worst, 1) << differing;
+    EXPECT_EQ(At(frames[1], 20, 30), kRed);  // the checker's red quarter, where it was put
+    SDL_FreeSurface(frames[0]);
+    SDL_FreeSurface(frames[1]);
+    windowed.reset();
+    SDL_DestroyWindow(window);
+}
+
 TEST(TextureTest, BadPictureBytesGiveNullAndAnError) {
     vktest::LogCapture log;
     const char junk[] = "not a picture";

@@ -675,12 +675,12 @@ Renderer::Kept& Renderer::Adopt(const KeptKey& key, int w, int h) {
     auto& kept = scratch_->kept;
     // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
     // gone from the board) lends its storage, so a picture changing size allocates nothing.
+    // The roomiest, so a growing picture outgrows it seldom.
     auto spare = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->first.texture == key.texture && it->second.lastFrame < frame_) {
+        if (it->first.texture == key.texture && it->second.lastFrame < frame_ &&
+            (spare == kept.end() || it->second.pixels.capacity() > spare->second.pixels.capacity()))
             spare = it;
-            break;
-        }
     Kept* k = nullptr;
     if (spare != kept.end()) {
         auto node = kept.extract(spare);

@@ -40,16 +40,7 @@ const PqApi* Pq(std::string* error) {
     static std::once_flag once;
     std::call_once(once, [] {
         static LazyLibrary lib("libpq.so.5");
-        bool all = lib.Open();
-        if (!all) why = lib.error();
-        auto get = [&](auto& fn, const char* name) {
-            if (!all) return;
-            fn = lib.Get<std::remove_reference_t<decltype(fn)>>(name);
-            if (!fn) {
-                all = false;
-                why = std::string("libpq has no ") + name;
-            }
-        };
+        LazyLibrary::Calls get(lib);
         get(api.clear, "PQclear");
         get(api.cmdTuples, "PQcmdTuples");
         get(api.connectdb, "PQconnectdb");
@@ -65,7 +56,8 @@ const PqApi* Pq(std::string* error) {
         get(api.resultStatus, "PQresultStatus");
         get(api.setNoticeProcessor, "PQsetNoticeProcessor");
         get(api.status, "PQstatus");
-        ok = all;
+        ok = get.ok();
+        why = get.why();
     });
     if (!ok && error) *error = why;
     return ok ? &api : nullptr;

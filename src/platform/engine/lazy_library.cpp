@@ -32,4 +32,13 @@ void* LazyLibrary::Symbol(const char* name) {
     return dlsym(handle_, name);
 }
 
+LazyLibrary::Calls::Calls(LazyLibrary& lib) : lib_(lib), ok_(lib.Open()) {
+    if (!ok_) why_ = lib.error();
+}
+
+void LazyLibrary::Calls::Missing(const char* name) {
+    ok_ = false;
+    why_ = std::string(lib_.soname()) + " has no " + name;
+}
+
 }  // namespace vk

@@ -35,6 +35,29 @@ class LazyLibrary {
         return reinterpret_cast<F>(Symbol(name));
     }
 
+    // Fills a table of the library's calls in turn. After the library fails
+    // to open or a call is missing, the rest stay null and why() says which.
+    class Calls {
+      public:
+        explicit Calls(LazyLibrary& lib);
+        template <class F>
+        Calls& operator()(F& fn, const char* name) {
+            if (ok_) {
+                fn = lib_.Get<F>(name);
+                if (!fn) Missing(name);
+            }
+            return *this;
+        }
+        bool ok() const { return ok_; }
+        const std::string& why() const { return why_; }
+
+      private:
+        void Missing(const char* name);
+        LazyLibrary& lib_;
+        bool ok_;
+        std::string why_;
+    };
+
   private:
     const char* soname_;
     std::once_flag once_;

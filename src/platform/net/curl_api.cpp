@@ -20,19 +20,7 @@ const Api* Get(std::string* error) {
     static std::string why;
     static std::once_flag once;
     std::call_once(once, [] {
-        LazyLibrary& lib = Library();
-        if (!lib.Open()) {
-            why = lib.error();
-            return;
-        }
-        bool all = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = lib.Get<std::remove_reference_t<decltype(fn)>>(name);
-            if (!fn) {
-                all = false;
-                why = std::string("libcurl has no ") + name;
-            }
-        };
+        LazyLibrary::Calls get(Library());
         get(api.global_init, "curl_global_init");
         get(api.easy_init, "curl_easy_init");
         get(api.easy_cleanup, "curl_easy_cleanup");
@@ -49,7 +37,10 @@ const Api* Get(std::string* error) {
         get(api.multi_poll, "curl_multi_poll");
         get(api.slist_append, "curl_slist_append");
         get(api.slist_free_all, "curl_slist_free_all");
-        if (!all) return;
+        if (!get.ok()) {
+            why = get.why();
+            return;
+        }
         if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             why = "libcurl did not start";
             return;

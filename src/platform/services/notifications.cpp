@@ -107,16 +107,7 @@ const NotifyApi* Notify() {
     static NotifyApi api;
     static const bool ok = [] {
         static LazyLibrary lib("libnotify.so.4");
-        bool all = lib.Open();
-        std::string why = all ? std::string() : lib.error();
-        auto get = [&](auto& fn, const char* name) {
-            if (!all) return;
-            fn = lib.Get<std::remove_reference_t<decltype(fn)>>(name);
-            if (!fn) {
-                all = false;
-                why = std::string("libnotify has no ") + name;
-            }
-        };
+        LazyLibrary::Calls get(lib);
         get(api.init, "notify_init");
         get(api.notification_new, "notify_notification_new");
         get(api.add_action, "notify_notification_add_action");
@@ -125,8 +116,8 @@ const NotifyApi* Notify() {
         get(api.object_unref, "g_object_unref");
         get(api.signal_connect_data, "g_signal_connect_data");
         get(api.main_context_iteration, "g_main_context_iteration");
-        if (!all) Log::Warn("Desktop notifications cannot be shown: " + why);
-        return all;
+        if (!get.ok()) Log::Warn("Desktop notifications cannot be shown: " + get.why());
+        return get.ok();
     }();
     return ok ? &api : nullptr;
 }

@@ -33,4 +33,22 @@ TEST(LazyLibrary, AMissingLibraryGivesNoCallsAndSaysWhy) {
     EXPECT_NE(gone.error().find("cannot open libvelkari-none.so.9"), std::string::npos) << gone.error();
 }
 
+TEST(LazyLibrary, ACallTableStopsAtTheFirstMissingCallAndNamesIt) {
+    using Unary = double (*)(double);
+    vk::LazyLibrary m("libm.so.6");
+    Unary cosine = nullptr, missing = nullptr, sine = nullptr;
+    vk::LazyLibrary::Calls get(m);
+    get(cosine, "cos")(missing, "no_such_call_in_libm")(sine, "sin");
+    EXPECT_NE(cosine, nullptr);
+    EXPECT_EQ(sine, nullptr) << "calls after a missing one are left null";
+    EXPECT_FALSE(get.ok());
+    EXPECT_EQ(get.why(), "libm.so.6 has no no_such_call_in_libm");
+
+    vk::LazyLibrary gone("libvelkari-none.so.9");
+    vk::LazyLibrary::Calls none(gone);
+    none(cosine, "cos");
+    EXPECT_FALSE(none.ok());
+    EXPECT_NE(none.why().find("cannot open libvelkari-none.so.9"), std::string::npos) << none.why();
+}
+
 }  // namespace

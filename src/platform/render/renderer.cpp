@@ -37,8 +37,11 @@ struct KeptHash {
 constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen targets
 // Kept copies stay within this; past it, those not drawn in the last frame go.
 constexpr std::size_t kKeptBudget = 48u << 20;
-// Frames a kept copy outlives its last use (a screen left, a size changed).
+// Frames a kept copy outlives its last use once its picture is gone or changed, or once
+// the copies take more than kKeptIdleBudget. A copy of a live picture stays while they fit:
+// a long list scrolled back draws the same glyphs again, minutes later.
 constexpr std::uint64_t kKeptFrames = 600;
+constexpr std::size_t kKeptIdleBudget = 16u << 20;
 }  // namespace
 
 // A picture at its size on screen, in the target's order (ARGB8888).
@@ -46,6 +49,7 @@ struct Renderer::Kept {
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
     std::uint64_t lastFrame = 0;
+    std::weak_ptr<const Texture> source;  // expired: the picture is gone
     bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
     // Each row one colour (a gradient's middle): pixels hold one a row, for any width.
     bool column = false;
@@ -597,9 +601,15 @@ void Renderer::DropKeptCopies(bool all) {
     auto& kept = scratch_->kept;
     const bool over = scratch_->keptBytes > kKeptBudget;
     if (!all && !over && frame_ % 64 != 0) return;
+    const bool roomy = scratch_->keptBytes <= kKeptIdleBudget;
     for (auto it = kept.begin(); it != kept.end();) {
         const std::uint64_t idle = frame_ - it->second.lastFrame;
-        if (all || (over && idle > 0) || idle > kKeptFrames) {
+        bool stale = idle > kKeptFrames;
+        if (stale && roomy) {
+            const std::shared_ptr<const Texture> source = it->second.source.lock();
+            stale = !source || source->version() != it->first.version;
+        }
+        if (all || (over && idle > 0) || stale) {
             scratch_->keptBytes -= it->second.pixels.capacity() * sizeof(std::uint32_t);
             it = kept.erase(it);
         } else {
@@ -654,7 +664,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         rows = static_cast<const std::uint8_t*>(stretch->pixels);
         pitch = stretch->pitch;
     }
-    Kept& k = Adopt(key, w, h);
+    Kept& k = Adopt(t, key, w, h);
     std::uint32_t alphas = 255;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* in = rows + (flipY ? h - 1 - y : y) * pitch;
@@ -671,7 +681,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     return &k;
 }
 
-Renderer::Kept& Renderer::Adopt(const KeptKey& key, int w, int h) {
+Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int h) {
     auto& kept = scratch_->kept;
     // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
     // gone from the board) lends its storage, so a picture changing size allocates nothing.
@@ -693,6 +703,7 @@ Renderer::Kept& Renderer::Adopt(const KeptKey& key, int w, int h) {
     k->w = w;
     k->h = h;
     k->lastFrame = frame_;
+    k->source = t.weak_from_this();
     k->opaque = k->column = false;
     k->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     return *k;
@@ -707,7 +718,7 @@ const Renderer::Kept* Renderer::TintedCopy(const Texture& t, SDL_Color tint) {
     }
     const Kept* plain = KeptCopy(t, all, all.w, all.h, false, false, false);
     if (!plain) return nullptr;
-    Kept& k = Adopt(key, plain->w, plain->h);
+    Kept& k = Adopt(t, key, plain->w, plain->h);
     blit::Premultiply(k.pixels.data(), plain->pixels.data(), static_cast<int>(k.pixels.size()), TintOf(tint));
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;

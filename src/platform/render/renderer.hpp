@@ -171,7 +171,7 @@ class Renderer {
     const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
                          bool anyWidth = true);
     // A new copy for key, w x h, taking over the storage of one not drawn this frame if it can.
-    Kept& Adopt(const KeptKey& key, int w, int h);
+    Kept& Adopt(const Texture& t, const KeptKey& key, int w, int h);
     // The whole picture times tint, premultiplied by its alpha.
     const Kept* TintedCopy(const Texture& t, SDL_Color tint);
     // Triangles of one colour drawn by our own loops; false leaves them to SDL.

@@ -379,15 +379,22 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
         g.Draw(q);
     });
     EXPECT_EQ(r->keptCopies(), 1u);
-    // Copies not drawn for ten seconds' worth of drawn frames are dropped (a frame left as it was
-    // ages nothing, so these differ).
-    for (int i = 0; i < 700; ++i)
-        Render([i](vk::Renderer& g) {
-            vk::Quad q;
-            q.rect = {0, 0, 10, 10};
-            q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
-            g.Draw(q);
-        });
+    // Ten seconds' worth of drawn frames without it (a frame left as it was ages nothing, so
+    // these differ): the copy of a picture still alive stays, to be drawn again without a new copy.
+    auto others = [&] {
+        for (int i = 0; i < 700; ++i)
+            Render([i](vk::Renderer& g) {
+                vk::Quad q;
+                q.rect = {0, 0, 10, 10};
+                q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
+                g.Draw(q);
+            });
+    };
+    others();
+    EXPECT_EQ(r->keptCopies(), 1u);
+    // The picture gone: its copy goes after as many frames.
+    tex.reset();
+    others();
     EXPECT_EQ(r->keptCopies(), 0u);
 }
 

@@ -65,20 +65,22 @@ vk::Text* Label(vk::GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
-vk::Image* Rounded(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline) {
+namespace {
+vk::Image* SlicedImage(vk::GameObject* go, vk::SpritePtr sprite, vk::Color color) {
     auto* image = go->AddComponent<vk::Image>();
-    image->sprite = vk::ProceduralArt::RoundedRect(size.x, size.y, radius, outline);
+    image->sprite = std::move(sprite);
     image->type = vk::Image::Type::Sliced;
     image->color = color;
     return image;
 }
+}  // namespace
+
+vk::Image* Rounded(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline) {
+    return SlicedImage(go, vk::ProceduralArt::RoundedRect(size.x, size.y, radius, outline), color);
+}
 
 vk::Image* RoundedPanel(vk::GameObject* go, vk::Vec2 size, float radius, vk::Color color, float outline) {
-    auto* image = go->AddComponent<vk::Image>();
-    image->sprite = vk::ProceduralArt::RoundedRectSliced(size.x, size.y, radius, outline);
-    image->type = vk::Image::Type::Sliced;
-    image->color = color;
-    return image;
+    return SlicedImage(go, vk::ProceduralArt::RoundedRectSliced(size.x, size.y, radius, outline), color);
 }
 
 vk::Image* Shape(vk::GameObject* parent, const std::string& name, vk::SpritePtr sprite, vk::Vec2 size,

@@ -341,13 +341,20 @@ SpritePtr Get(const ShapeDesc& desc) {
     return sprite;
 }
 
-SpritePtr RoundedRectSliced(float width, float height, float radius, float outline) {
+namespace {
+ShapeDesc RoundedDesc(float width, float height, float radius, float outline) {
     ShapeDesc d;
     d.kind = ShapeKind::RoundedRect;
     d.width = width;
     d.height = height;
     d.radius = radius;
     d.thickness = outline;
+    return d;
+}
+}  // namespace
+
+SpritePtr RoundedRectSliced(float width, float height, float radius, float outline) {
+    const ShapeDesc d = RoundedDesc(width, height, radius, outline);
     if (!(width > 0) || !(height > 0)) return nullptr;
     const auto [w, h, k] = TexelsOf(d);
     const Borders border = SliceBorders(d, w, h, k);
@@ -369,13 +376,7 @@ SpritePtr RoundedRectSliced(float width, float height, float radius, float outli
 }
 
 SpritePtr RoundedRect(float width, float height, float radius, float outline) {
-    ShapeDesc d;
-    d.kind = ShapeKind::RoundedRect;
-    d.width = width;
-    d.height = height;
-    d.radius = radius;
-    d.thickness = outline;
-    return Get(d);
+    return Get(RoundedDesc(width, height, radius, outline));
 }
 SpritePtr Circle(float diameter) {
     ShapeDesc d;

@@ -101,13 +101,17 @@ class LeaderboardEndToEndTest : public MenuTest {
         ASSERT_TRUE(best);
         ASSERT_EQ(best->status, 200) << best->body;
     }
-    // Frames until the condition holds, pictures and replies arriving meanwhile (bounded).
+    // Frames until the condition holds, pictures and replies arriving meanwhile.
+    // They take no game time: the screens' own reply time-outs count game time,
+    // and a loaded machine may answer later than any number of quick frames.
+    // Bounded by the real clock instead.
     template <class F>
     bool Until(F done) {
-        for (int i = 0; i < 1500; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             vk::HttpRequest::WaitForActivity(2);
-            Frame();
+            Frame(0);
         }
         return done();
     }

@@ -686,11 +686,22 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
     // gone from the board) lends its storage, so a picture changing size allocates nothing.
     // The roomiest, so a growing picture outgrows it seldom.
-    auto spare = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->first.texture == key.texture && it->second.lastFrame < frame_ &&
-            (spare == kept.end() || it->second.pixels.capacity() > spare->second.pixels.capacity()))
-            spare = it;
+    // Else a copy whose picture is gone (a tile's label made anew): the smallest that holds this
+    // one, or the roomiest.
+    const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    auto spare = kept.end(), gone = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->second.lastFrame >= frame_) continue;
+        const std::size_t room = it->second.pixels.capacity();
+        if (it->first.texture == key.texture) {
+            if (spare == kept.end() || room > spare->second.pixels.capacity()) spare = it;
+        } else if (spare == kept.end() && it->second.source.expired()) {
+            const std::size_t best = gone == kept.end() ? 0 : gone->second.pixels.capacity();
+            if (gone == kept.end() || (room >= need ? best < need || room < best : best < need && room > best))
+                gone = it;
+        }
+    }
+    if (spare == kept.end()) spare = gone;
     Kept* k = nullptr;
     if (spare != kept.end()) {
         auto node = kept.extract(spare);

@@ -398,6 +398,46 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
     EXPECT_EQ(r->keptCopies(), 0u);
 }
 
+TEST_F(RendererTest, ANewPictureTakesOverTheCopyOfOneThatIsGoneAndStillDrawsItsOwnPixels) {
+    // Table: the new picture's size against the gone one's copy (fits in it, needs more).
+    struct Case {
+        const char* what;
+        float side;
+    };
+    for (const Case c : {Case{"smaller", 60}, Case{"larger", 140}}) {
+        SCOPED_TRACE(c.what);
+        auto old = Gradient(false);
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = old.get();
+            q.rect = {0, 0, 100, 100};
+            g.Draw(q);
+        });
+        ASSERT_EQ(r->keptCopies(), 1u);  // a gone picture's copy from the case before made way too
+        old.reset();
+        auto next = Gradient(true);
+        SDL_Surface* frames[2] = {};
+        for (int kept = 1; kept >= 0; --kept) {
+            r->keepScaledCopies = kept == 1;
+            Render([&](vk::Renderer& g) {
+                vk::Quad q;
+                q.texture = next.get();
+                q.rect = {10, 5, c.side, c.side};
+                g.Draw(q);
+            });
+            frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+            if (kept == 1) {
+                EXPECT_EQ(r->keptCopies(), 1u);
+            }
+        }
+        r->keepScaledCopies = true;
+        auto [worst, differing] = Compare(frames[0], frames[1]);
+        EXPECT_LE(worst, 2) << differing << " pixels differ";
+        SDL_FreeSurface(frames[0]);
+        SDL_FreeSurface(frames[1]);
+    }
+}
+
 TEST_F(RendererTest, AFrameThatMatchesTheLastIsNotRedrawnButAnyChangeIs) {
     auto tex = Gradient(true);
     vk::Color tint = vk::Color::White();

@@ -10,6 +10,17 @@ class LocalizationTest : public vktest::EngineTest {
 protected:
     LocalizationTest() { Localization::Reset(); }
     ~LocalizationTest() override { Localization::Reset(); }
+
+    // A label following KEY through language changes, made active in one batch.
+    static std::pair<vk::GameObject*, vk::Text*> Follower(const char* key) {
+        vk::ActivationBatch batch;
+        vk::GameObject* go = vk::CreateObject("label");
+        auto* text = go->AddComponent<vk::Text>();
+        auto* loc = go->AddComponent<LocalizedText>();
+        loc->key = key;
+        loc->checkChange = true;
+        return {go, text};
+    }
 };
 
 TEST_F(LocalizationTest, GetFallsBackThroughLanguageFirstLanguageAndDefault) {
@@ -106,16 +117,7 @@ TEST_F(LocalizationTest, ComponentsFollowTheTableOnlyWithCheckChange) {
 
 TEST_F(LocalizationTest, AFollowerOutlivingItsTextIsSafeAndFindsANewOne) {
     Localization::Init("key\tEnglish\n17\tBEST\n", "");
-    vk::GameObject* go = nullptr;
-    vk::Text* text = nullptr;
-    {
-        vk::ActivationBatch batch;
-        go = vk::CreateObject("label");
-        text = go->AddComponent<vk::Text>();
-        auto* loc = go->AddComponent<LocalizedText>();
-        loc->key = "17";
-        loc->checkChange = true;
-    }
+    auto [go, text] = Follower("17");
     EXPECT_EQ(text->text, "BEST");
     vk::DestroyImmediate(text);
     Localization::Clear();
@@ -130,16 +132,7 @@ TEST_F(LocalizationTest, AFollowerOutlivingItsTextIsSafeAndFindsANewOne) {
 TEST_F(LocalizationTest, AFollowerShownAndHiddenStaysOneListenerAndCatchesUpWhenShown) {
     Localization::Init("key\tEnglish\n17\tBEST\n", "");
     std::size_t before = Localization::OnLanguageChanged.Count();
-    vk::GameObject* go = nullptr;
-    vk::Text* text = nullptr;
-    {
-        vk::ActivationBatch batch;
-        go = vk::CreateObject("label");
-        text = go->AddComponent<vk::Text>();
-        auto* loc = go->AddComponent<LocalizedText>();
-        loc->key = "17";
-        loc->checkChange = true;
-    }
+    auto [go, text] = Follower("17");
     // A recycled row's label is hidden and shown as rows are rebound.
     for (int k = 0; k < 5; ++k) {
         go->SetActive(false);

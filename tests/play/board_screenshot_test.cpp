@@ -64,6 +64,18 @@ class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterfac
         return tile;
     }
 
+    // The theme's board with a start tile, a short tile and a long tile held
+    // from y 5 (its fill up to y 7); the lanes' x for the rest.
+    const std::vector<float>& ThemeWithStartShortAndHeldTiles(const std::string& themeName) {
+        setting->LoadTheme(themeName);
+        pool->CachePoolTileForNewGame(setting->currentTheme.get());
+        Put(pool->GetTileStart(), 3, 1.6f, 4.8f);
+        Put(pool->GetTileShort(), 0, 7, 4.8f);
+        TileLong* held = Put(pool->GetTileLong(), 1, 2, 9.6f);
+        held->OnTileTap(cam->WorldToScreenPoint({align->lanes[1], 5, 0}));
+        return align->lanes;
+    }
+
     // World (x, y) to a pixel: 50 pixels per unit, y 0 at the bottom row.
     Px Pixel(float x, float y) const {
         vk::Vec2 p = Screen({x, y, 0});
@@ -83,14 +95,7 @@ class BoardScreenshot : public BoardFixture, public ::testing::WithParamInterfac
 TEST_P(BoardScreenshot, ShowsEveryKindOfTile) {
     const std::string themeName = GetParam();
     const bool rain = themeName == "Rain";
-    setting->LoadTheme(themeName);
-    pool->CachePoolTileForNewGame(setting->currentTheme.get());
-    const auto& lanes = align->lanes;
-
-    Put(pool->GetTileStart(), 3, 1.6f, 4.8f);
-    Put(pool->GetTileShort(), 0, 7, 4.8f);
-    TileLong* held = Put(pool->GetTileLong(), 1, 2, 9.6f);
-    held->OnTileTap(cam->WorldToScreenPoint({lanes[1], 5, 0}));  // held: fill up to y 7
+    const auto& lanes = ThemeWithStartShortAndHeldTiles(themeName);
     auto* left = Put(pool->GetTileShort(), 0, 13, 4.8f);
     auto* right = Put(pool->GetTileShort(), 2, 13, 4.8f);
     left->tileDual = right;
@@ -182,13 +187,7 @@ TEST_P(BoardScreenshot, ShowsTheBonusTileAndTheFreeReviveCountdown) {
 // The board drawn from kept copies at screen size, and scaled by SDL as it is drawn: the same frame.
 TEST_P(BoardScreenshot, KeptCopiesDrawTheSameBoard) {
     const std::string themeName = GetParam();
-    setting->LoadTheme(themeName);
-    pool->CachePoolTileForNewGame(setting->currentTheme.get());
-    const auto& lanes = align->lanes;
-    Put(pool->GetTileStart(), 3, 1.6f, 4.8f);
-    Put(pool->GetTileShort(), 0, 7, 4.8f);
-    TileLong* held = Put(pool->GetTileLong(), 1, 2, 9.6f);
-    held->OnTileTap(cam->WorldToScreenPoint({lanes[1], 5, 0}));
+    const auto& lanes = ThemeWithStartShortAndHeldTiles(themeName);
     Put(pool->GetTileLong(), 3, 9, 9.6f);
     Put(pool->GetTileWrong(), 2, 6, 4.8f);
     Put(pool->GetTileShort(), 0, 17.5f, 4.8f);  // half above the top edge

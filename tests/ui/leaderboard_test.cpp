@@ -31,6 +31,13 @@ using Json = nlohmann::ordered_json;
 
 class LeaderboardTest : public MenuTest {
   protected:
+    // The 540x960 window the pictures are taken in, magenta where nothing draws.
+    static std::unique_ptr<vk::Renderer> Offscreen() {
+        vk::Canvas::SetScreenSize({540, 960});
+        auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+        if (renderer) renderer->clearColor = vk::Color::Hex(0xFF00FF);
+        return renderer;
+    }
     static void SetUpTestSuite() {
         MenuTest::SetUpTestSuite();
         static bool registered = false;
@@ -194,10 +201,8 @@ TEST_F(LeaderboardTest, FriendsArrivingFirstEndTheWaitInTheirOwnOrder) {
 
 TEST_F(LeaderboardTest, TheFriendsTabLooksFinished) {
     if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
-    vk::Canvas::SetScreenSize({540, 960});
-    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    auto renderer = Offscreen();
     ASSERT_NE(renderer, nullptr);
-    renderer->clearColor = vk::Color::Hex(0xFF00FF);
     vk::GuiLayer gui(*renderer);
     social.graph["me/friends?fields=id,name&limit=5000"] =
         R"({"data":[{"id":"7","name":"Zoe Marchetti-Villanueva"},{"id":"3","name":"Abe"}]})";
@@ -270,10 +275,8 @@ TEST_F(LeaderboardTest, AnOlderRequestsReplyIsDropped) {
 
 TEST_F(LeaderboardTest, TheFailureNoticeLooksFinished) {
     if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
-    vk::Canvas::SetScreenSize({540, 960});
-    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    auto renderer = Offscreen();
     ASSERT_NE(renderer, nullptr);
-    renderer->clearColor = vk::Color::Hex(0xFF00FF);
     vk::GuiLayer gui(*renderer);
     auto* screen = OpenGlobal();
     Answer(0, std::nullopt);

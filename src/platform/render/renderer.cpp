@@ -62,6 +62,9 @@ struct Renderer::Command {
     std::uint8_t blend = 0;  // fills and plain copies
     std::uint8_t flip = 0;
     bool kept = false;  // copied through a kept copy at the box's size
+    // Geometry whose 0..1 spans the picture's outer texel edges, as a plain copy maps it
+    // (else, as SDL's software triangles do, its first texel's centre to its last's).
+    bool edges = false;
     SDL_Color color{};
     std::uint64_t texture = 0;  // id and version: the exact pixels
     std::uint32_t version = 0;
@@ -77,7 +80,7 @@ struct Renderer::Command {
         auto sameF = [](const SDL_FRect& a, const SDL_FRect& b) {
             return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
         };
-        return kind == o.kind && blend == o.blend && flip == o.flip && kept == o.kept && color.r == o.color.r &&
+        return kind == o.kind && blend == o.blend && flip == o.flip && kept == o.kept && edges == o.edges && color.r == o.color.r &&
                color.g == o.color.g && color.b == o.color.b && color.a == o.color.a && texture == o.texture &&
                version == o.version && same(rect, o.rect) && sameF(dst, o.dst) && vertex == o.vertex &&
                vertices == o.vertices && index == o.index && indices == o.indices;
@@ -544,8 +547,10 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
     }
     if (sdlBusy_) SDL_RenderFlush(sdl_);
     sdlBusy_ = false;
-    // SDL's triangles map 0..1 across the picture to its first texel to its last: the same here.
-    const float tw = static_cast<float>(texels.width - 1), th = static_cast<float>(texels.height - 1);
+    // SDL's triangles map 0..1 across the picture to its first texel to its last: the same here,
+    // unless the fill must meet the plain copy's pixels (a radial fill's outer edge).
+    const int span = c.edges ? 0 : 1;
+    const float tw = static_cast<float>(texels.width - span), th = static_cast<float>(texels.height - span);
     for (int t = 0; t + 2 < c.indices; t += 3) {
         blit::Corner corners[3];
         for (int k = 0; k < 3; ++k) {
@@ -758,7 +763,7 @@ SDL_Texture* Renderer::Bind(const Texture* t) {
     return tex;
 }
 
-void Renderer::Submit(const Texture* t) {
+void Renderer::Submit(const Texture* t, bool edges) {
     auto& v = scratch_->vertices;
     auto& i = scratch_->indices;
     if (v.empty() || i.empty() || clippedOut_) {
@@ -769,6 +774,7 @@ void Renderer::Submit(const Texture* t) {
     FrameRecord& f = scratch_->frame;
     Command c;
     c.kind = Command::Kind::Geometry;
+    c.edges = edges;
     if (t) {
         c.texture = t->id();
         c.version = t->version();
@@ -960,15 +966,22 @@ void Renderer::DrawRadial(const Quad& q, float startDeg, float sweepDeg) {
     SDL_Color c = ToSDL(q.color);
     auto& v = scratch_->vertices;
     auto& idx = scratch_->indices;
+    // An upright picture is copied with its box's edges on whole pixels: the fan's box is put
+    // there too, so the fill's outer edge lies on the plain picture's pixels.
+    const bool upright = std::fabs(q.transform.b) <= 1e-6f && std::fabs(q.transform.c) <= 1e-6f;
+    const Vec2 from = m.Pos(0, 0), to = m.Pos(w, h);
+    const Vec2 snapFrom{std::round(from.x), std::round(from.y)}, snapTo{std::round(to.x), std::round(to.y)};
     auto emit = [&](Vec2 local) {
-        Vec2 p = m.Pos(local.x, local.y);
+        Vec2 p = upright ? Vec2{snapFrom.x + (snapTo.x - snapFrom.x) * local.x / w,
+                                snapFrom.y + (snapTo.y - snapFrom.y) * local.y / h}
+                         : m.Pos(local.x, local.y);
         Vec2 uv = m.UV(local.x / w * m.src.width, local.y / h * m.src.height);
         v.push_back({{p.x, p.y}, c, {uv.x, uv.y}});
     };
     emit({hw, hh});
     for (int k = 0; k < count; ++k) emit(edge(angles[k]));
     for (int k = 1; k + 1 < static_cast<int>(v.size()); ++k) idx.insert(idx.end(), {0, k, k + 1});
-    Submit(q.texture);
+    Submit(q.texture, true);
 }
 
 void Renderer::DrawTriangles(const Texture* texture, const std::vector<Vertex>& vertices,

@@ -180,7 +180,8 @@ class Renderer {
     // The target's pixels, when fills and 1:1 copies are drawn there by our own loops.
     bool TargetPixels(blit::Surface& out);
     void DropKeptCopies(bool all);
-    void Submit(const Texture* t);
+    // edges: see Command::edges.
+    void Submit(const Texture* t, bool edges = false);
     struct Pass {
         int id;
         int order;

@@ -229,6 +229,8 @@ GUISong* BuildCaption(vk::GameObject* hud) {
     ScrollText* name = Marquee(panel, "SongName", {0.5f, 0.5f}, {kPanel.x - 96, 80}, {0, 40}, kHeading,
                                kPaper, vk::FontStyle::Bold);
     name->padding = 0;
+    name->centred = true;  // over the best line, which is centred
+    name->smallest = kCaption;
     auto* best = Label(panel, "HighScore", "", kBody, kAccentLight, vk::FontStyle::Bold);
     vk::RectTransform::Of(best->gameObject())->SetSizeDelta({kPanel.x - 96, 64});
     vk::RectTransform::Of(best->gameObject())->SetAnchoredPosition({0, -56});

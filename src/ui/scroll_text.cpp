@@ -66,14 +66,27 @@ vk::Routine ScrollText::DelayRefresh() {
         co_return;
     }
     scrollTexts.push_back(lead);
-    RectOf(lead)->SetAnchoredPosition({padding, 0});
+    const float room = content->rect().width;
+    if (smallest > 0) {
+        // Each new text starts again from the full size.
+        if (!largest) largest = lead->fontSize;
+        lead->fontSize = largest;
+        while (lead->fontSize - 2 >= smallest && lead->preferredWidth() >= room - padding) lead->fontSize -= 2;
+        for (auto& copy : listText)
+            if (copy && copy->fontSize != lead->fontSize) {
+                copy->fontSize = lead->fontSize;
+                copy->SetAllDirty();
+            }
+    }
     textWidth = lead->preferredWidth();
     RectOf(lead)->SetSizeWithCurrentAnchors(vk::Axis::Horizontal, textWidth);
-    if (content->rect().width > padding + textWidth) {
+    if (room > padding + textWidth) {
+        RectOf(lead)->SetAnchoredPosition({centred ? (room - textWidth) / 2 : padding, 0});
         for (std::size_t k = 1; k < listText.size(); ++k)
             if (listText[k]) listText[k]->gameObject()->SetActive(false);
         isScrolling = false;
     } else {
+        RectOf(lead)->SetAnchoredPosition({padding, 0});
         for (std::size_t k = 1; k < listText.size(); ++k) {
             vk::Text* copy = listText[k].get();
             if (!copy) continue;

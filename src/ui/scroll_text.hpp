@@ -9,7 +9,8 @@
 //   marquee->SetText(song->songName);          // laid out one frame later
 //
 // Copies are placed by anchored position inside the box, so give them a
-// left-middle anchor and pivot.
+// left-middle anchor and pivot. A caption over the middle of the screen sets
+// centred (and smallest, so that most names fit rather than run).
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ScrollText : public vk::Component {
     float spacing = 20;                       // gap between copies, box units
     float padding = 20;                       // the lead copy's start from the box's left edge
     float speed = 10;                         // box units per second
+    bool centred = false;  // a text that fits stands in the middle of the box, not at the padding
+    int smallest = 0;      // > 0: a text too wide steps its size down by 2 as far as this before it runs
 
     std::string currentText;
     bool isDirty = false;
@@ -32,6 +35,7 @@ class ScrollText : public vk::Component {
     vk::RoutineHandle refreshRoutine;
     bool isScrolling = false;
     float textWidth = 0;
+    int largest = 0;  // the copies' size before any step down
     std::vector<vk::Ref<vk::Text>> scrollTexts;  // front first
 
     const std::string& text() const { return currentText; }

@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../play/gameplay_fixture.hpp"
@@ -607,6 +610,69 @@ TEST_F(HudTest, BeforeTheStartTheCaptionShowsTheSongAndTheBestOverTheBoard) {
     // The running name is clipped to its box: the panel's margin left of it stays bare glass.
     EXPECT_EQ(count(54, 385, 70, 420, [](Px p) { return p.r > 150; }), 0);
     SDL_FreeSurface(shot);
+}
+
+// A name that fits (after stepping its size down) stands centred over the centred best line.
+TEST_F(HudTest, TheCaptionsNameStandsCentredOverItsBestLine) {
+    if (!vk::Text::FontsAvailable()) GTEST_SKIP() << "no fonts";
+    Frame();
+    vk::Canvas::SetScreenSize({540, 960});
+    auto renderer = vk::Renderer::CreateOffscreen(540, 960);
+    ASSERT_NE(renderer, nullptr);
+    vk::Sprites::InstallPass(*renderer);
+    vk::GuiLayer gui(*renderer);
+    struct Case {
+        const char* file;
+        std::string song;
+        int largestSize;  // the size the name may keep at most
+    } cases[] = {
+        {"hud_caption_short.png", "Ode", 56},
+        {"hud_caption_stepped_down.png", "Twinkle Twinkle Little Star", 54},  // the first song a player meets
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.song);
+        hub->sessionData.song = std::make_shared<SongDataModel>(9, c.song, "Traditional", "free", 0, "hot", "", "");
+        LoadBoard();
+        StartSong(boardtest::EvenSong(12, 1, 0.3f));
+        Frames(30);
+        caption = Find<GUISong>();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_FALSE(caption->songNameScroll->isScrolling);
+        EXPECT_LE(caption->songNameUI->fontSize, c.largestSize);
+        EXPECT_GE(caption->songNameUI->fontSize, 34);
+        renderer->Invalidate();
+        renderer->RenderFrame();
+        SDL_Surface* shot = renderer->ReadPixels();
+        ASSERT_NE(shot, nullptr);
+        renderer->SavePNG((ArtifactDir() / c.file).string());
+        auto at = [&](int x, int y) {
+            const auto* row = static_cast<const std::uint8_t*>(shot->pixels) + y * shot->pitch;
+            Uint32 v = 0;
+            std::memcpy(&v, row + x * shot->format->BytesPerPixel, shot->format->BytesPerPixel);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(v, shot->format, &r, &g, &b, &a);
+            return Px{r, g, b};
+        };
+        // The first and last inked columns of a line inside the panel (50..490).
+        auto span = [&](int y0, int y1, auto ink) {
+            int first = 540, last = -1;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 50; x < 490; ++x)
+                    if (ink(at(x, y))) first = std::min(first, x), last = std::max(last, x);
+            return std::pair{first, last};
+        };
+        auto [nameFrom, nameTo] = span(380, 420, [](Px p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+        auto [bestFrom, bestTo] = span(432, 466, [](Px p) { return p.b > 200 && p.r < 160; });
+        ASSERT_LT(nameFrom, nameTo);
+        ASSERT_LT(bestFrom, bestTo);
+        // Both about the panel's middle (x 270), within the glyphs' own side bearings.
+        EXPECT_NEAR((nameFrom + nameTo) / 2.0, 270, 4) << "name inked from " << nameFrom << " to " << nameTo;
+        EXPECT_NEAR((bestFrom + bestTo) / 2.0, 270, 4) << "best inked from " << bestFrom << " to " << bestTo;
+        // The whole name shows, clear of the panel's 48-unit margins.
+        EXPECT_GE(nameFrom, 50 + 24);
+        EXPECT_LE(nameTo, 490 - 24);
+        SDL_FreeSurface(shot);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudScreenshot,

@@ -95,6 +95,40 @@ TEST_F(ScrollTextTest, LaysOutOneFrameAfterTheTextChangesAndScrollsOnlyWhatDoesN
     }
 }
 
+// A centred box with a size floor, given one text after another: each starts again from the full size.
+TEST_F(ScrollTextTest, ACentredBoxStepsATooWideTextDownAndCentresWhatFits) {
+    ASSERT_TRUE(vk::Text::FontsAvailable());
+    ScrollText* s = Make(2);
+    s->centred = true;
+    s->smallest = 24;
+    struct Case {
+        std::string text;
+        bool smaller, scrolls;
+    } cases[] = {
+        {kShort, false, false},
+        {"Twinkle Twinkle Little Star", true, false},  // too wide at 40, fits a few sizes down
+        {kLong, true, true},
+        {kShort, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        s->SetText(c.text);
+        Frames(2);
+        ASSERT_FALSE(s->isDirty);
+        const int size = s->listText[0]->fontSize;
+        EXPECT_EQ(size < 40, c.smaller);
+        EXPECT_EQ(s->isScrolling, c.scrolls);
+        EXPECT_EQ(s->listText[1]->fontSize, size);  // the copies run at the lead's size
+        if (c.scrolls) {
+            EXPECT_EQ(size, 24);
+            EXPECT_FLOAT_EQ(X(s->listText[0]), 20);
+        } else {
+            EXPECT_LT(s->textWidth + 20, kBoxWidth);
+            EXPECT_FLOAT_EQ(X(s->listText[0]), (kBoxWidth - s->textWidth) / 2);
+        }
+    }
+}
+
 TEST_F(ScrollTextTest, CopiesKeepTheirGapAndTheLeadWrapsBehindOnceWhollyOut) {
     ScrollText* s = Make(2);
     s->speed = 600;  // 10 units a frame

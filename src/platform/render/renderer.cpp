@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/render/blit.hpp"
+#include "platform/render/stretch.hpp"
 
 namespace vk {
 
@@ -42,6 +44,18 @@ constexpr std::size_t kKeptBudget = 48u << 20;
 // a long list scrolled back draws the same glyphs again, minutes later.
 constexpr std::uint64_t kKeptFrames = 600;
 constexpr std::size_t kKeptIdleBudget = 16u << 20;
+// Dropped copies keep their storage for the next new one (up to this much, within kKeptBudget with
+// the copies in use), so a picture drawn at a new size, or a new picture, allocates nothing.
+constexpr std::size_t kSpareBudget = 8u << 20;
+constexpr std::size_t kSpareCount = 256;
+
+// Copies' storage grows in steps of a quarter of a power of two: a picture growing
+// frame by frame (a popping star) outgrows its storage seldom.
+std::size_t SizeClass(std::size_t n) {
+    if (n <= 64) return 64;
+    const std::size_t quarter = std::bit_floor(n) / 4;
+    return (n + quarter - 1) / quarter * quarter;
+}
 }  // namespace
 
 // A picture at its size on screen, in the target's order (ARGB8888).
@@ -105,13 +119,17 @@ struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
-    std::unordered_map<KeptKey, Kept, KeptHash> kept;
+    using KeptMap = std::unordered_map<KeptKey, Kept, KeptHash>;
+    KeptMap kept;
     std::size_t keptBytes = 0;
-    SDL_Surface* stretch = nullptr;  // where pictures are scaled before they are kept; only grows
-    std::vector<blit::Box> holes;    // what later steps cover opaquely, left out of the frame's cover
-    ~Scratch() {
-        if (stretch) SDL_FreeSurface(stretch);
+    // Dropped copies, map node and storage, for new copies to take over.
+    std::vector<KeptMap::node_type> spare;
+    std::size_t spareBytes = 0;
+    Scratch() {
+        kept.reserve(1024);
+        spare.reserve(kSpareCount);
     }
+    std::vector<blit::Box> holes;  // what later steps cover opaquely, left out of the frame's cover
     FrameRecord frame, last;
     bool lastValid = false;
     SDL_Rect clip{};  // the clip in force as the frame records, when there is one
@@ -615,11 +633,25 @@ void Renderer::DropKeptCopies(bool all) {
             stale = !source || source->version() != it->first.version;
         }
         if (all || (over && idle > 0) || stale) {
-            scratch_->keptBytes -= it->second.pixels.capacity() * sizeof(std::uint32_t);
-            it = kept.erase(it);
+            const std::size_t bytes = it->second.pixels.capacity() * sizeof(std::uint32_t);
+            scratch_->keptBytes -= bytes;
+            auto next = std::next(it);
+            auto node = kept.extract(it);
+            it = next;
+            auto& spare = scratch_->spare;
+            if (!all && !over && spare.size() < kSpareCount && scratch_->spareBytes + bytes <= kSpareBudget &&
+                scratch_->keptBytes + scratch_->spareBytes + bytes <= kKeptBudget) {
+                node.mapped().source.reset();
+                scratch_->spareBytes += bytes;
+                spare.push_back(std::move(node));
+            }
         } else {
             ++it;
         }
+    }
+    if (all || over) {
+        scratch_->spare.clear();
+        scratch_->spareBytes = 0;
     }
 }
 
@@ -634,9 +666,9 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     if (!src || w <= 0 || h <= 0 || texels.x < 0 || texels.y < 0 || texels.x + texels.w > src->w ||
         texels.y + texels.h > src->h)
         return nullptr;
-    // RGBA32 rows to read the copy from: the picture itself at 1:1, else scaled into the kept scratch surface.
+    // The texels to copy, RGBA32 rows.
     const std::uint8_t* rows = static_cast<const std::uint8_t*>(src->pixels) + texels.y * src->pitch + texels.x * 4;
-    int pitch = src->pitch;
+    const int pitch = src->pitch;
     // Rows each of one colour stay so however the picture is stretched: one texel a row is kept, and a
     // picture whose height changes every frame (a held tile's fill) costs a column, not a whole copy.
     bool column = anyWidth && texels.w > 1 && w > 1;
@@ -644,42 +676,15 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         const auto* row = reinterpret_cast<const std::uint32_t*>(rows + y * pitch);
         column = std::all_of(row + 1, row + texels.w, [&](std::uint32_t p) { return p == row[0]; });
     }
-    SDL_Rect from = texels;
     if (column) {
         key = ColumnKey(key);
-        from.w = 1;
         w = 1;
         flipX = false;
     }
-    if (from.w != w || from.h != h) {
-        SDL_Surface*& stretch = scratch_->stretch;
-        if (!stretch || stretch->w < w || stretch->h < h) {
-            SDL_Surface* bigger = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, stretch ? stretch->w : 0),
-                                                                 std::max(h, stretch ? stretch->h : 0), 32,
-                                                                 SDL_PIXELFORMAT_RGBA32);
-            if (!bigger) return nullptr;
-            if (stretch) SDL_FreeSurface(stretch);
-            stretch = bigger;
-        }
-        SDL_Rect to{0, 0, w, h};
-        // The same filter SDL scales with as it draws, so the picture matches.
-        const int rc = t.smooth ? SDL_SoftStretchLinear(src, &from, stretch, &to)
-                                : SDL_SoftStretch(src, &from, stretch, &to);
-        if (rc != 0) return nullptr;
-        rows = static_cast<const std::uint8_t*>(stretch->pixels);
-        pitch = stretch->pitch;
-    }
     Kept& k = Adopt(t, key, w, h);
-    std::uint32_t alphas = 255;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = rows + (flipY ? h - 1 - y : y) * pitch;
-        std::uint32_t* out = k.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = in + (flipX ? w - 1 - x : x) * 4;
-            out[x] = blit::Pack(p[0], p[1], p[2], p[3]);
-            alphas &= p[3];
-        }
-    }
+    // Scaled straight into the copy, with the filter SDL scales with as it draws, so the picture matches.
+    const stretch::Source in{rows, pitch, column ? 1 : texels.w, texels.h};
+    const std::uint8_t alphas = stretch::ToArgb(in, k.pixels.data(), w, h, t.smooth, flipX, flipY);
     k.opaque = alphas == 255;
     k.column = column;
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
@@ -688,29 +693,58 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
 
 Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int h) {
     auto& kept = scratch_->kept;
-    // A copy no longer drawn whose picture is the same (a held tile's growing fill, a tile
-    // gone from the board) lends its storage, so a picture changing size allocates nothing.
-    // The roomiest, so a growing picture outgrows it seldom.
-    // Else a copy whose picture is gone (a tile's label made anew): the smallest that holds this
-    // one, or the roomiest.
+    auto& spares = scratch_->spare;
+    // Storage to take over, first that holds this copy: a copy no longer drawn whose picture is
+    // the same (a held tile's growing fill, a tile gone from the board), so a picture changing size
+    // keeps one copy; a dropped copy's (the smallest that holds it); a copy whose picture is gone
+    // (a tile's label made anew). Else the roomiest of these grows; else a new copy.
     const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    auto spare = kept.end(), gone = kept.end();
+    auto same = kept.end(), gone = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
         if (it->first.texture == key.texture) {
-            if (spare == kept.end() || room > spare->second.pixels.capacity()) spare = it;
-        } else if (spare == kept.end() && it->second.source.expired()) {
+            if (same == kept.end() || room > same->second.pixels.capacity()) same = it;
+        } else if (it->second.source.expired()) {
             const std::size_t best = gone == kept.end() ? 0 : gone->second.pixels.capacity();
             if (gone == kept.end() || (room >= need ? best < need || room < best : best < need && room > best))
                 gone = it;
         }
     }
-    if (spare == kept.end()) spare = gone;
-    Kept* k = nullptr;
-    if (spare != kept.end()) {
-        auto node = kept.extract(spare);
+    std::size_t spare = spares.size();  // the smallest that holds it, else the roomiest
+    for (std::size_t i = 0; i < spares.size(); ++i) {
+        const std::size_t room = spares[i].mapped().pixels.capacity();
+        const std::size_t best = spare == spares.size() ? 0 : spares[spare].mapped().pixels.capacity();
+        if (spare == spares.size() || (room >= need ? best < need || room < best : best < need && room > best))
+            spare = i;
+    }
+    auto holds = [&](auto it) { return it != kept.end() && it->second.pixels.capacity() >= need; };
+    const bool spareHolds = spare < spares.size() && spares[spare].mapped().pixels.capacity() >= need;
+    Scratch::KeptMap::node_type node;
+    auto take = [&](Scratch::KeptMap::iterator it) {
+        node = kept.extract(it);
         scratch_->keptBytes -= node.mapped().pixels.capacity() * sizeof(std::uint32_t);
+    };
+    auto takeSpare = [&] {
+        node = std::move(spares[spare]);
+        spares[spare] = std::move(spares.back());
+        spares.pop_back();
+        scratch_->spareBytes -= node.mapped().pixels.capacity() * sizeof(std::uint32_t);
+    };
+    if (holds(same))
+        take(same);
+    else if (spareHolds)
+        takeSpare();
+    else if (holds(gone))
+        take(gone);
+    else if (same != kept.end())
+        take(same);
+    else if (spare < spares.size())
+        takeSpare();
+    else if (gone != kept.end())
+        take(gone);
+    Kept* k = nullptr;
+    if (node) {
         node.key() = key;
         k = &kept.insert(std::move(node)).position->second;
     } else {
@@ -721,7 +755,8 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     k->lastFrame = frame_;
     k->source = t.weak_from_this();
     k->opaque = k->column = false;
-    k->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (k->pixels.capacity() < need) k->pixels.reserve(SizeClass(need));
+    k->pixels.resize(need);
     return *k;
 }
 

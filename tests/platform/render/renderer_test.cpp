@@ -438,6 +438,56 @@ TEST_F(RendererTest, ANewPictureTakesOverTheCopyOfOneThatIsGoneAndStillDrawsItsO
     }
 }
 
+TEST_F(RendererTest, ACopyDroppedLendsItsStorageToTheNextNewPictureWhichDrawsOnlyItsOwnPixels) {
+    // Table: the next picture's size against the dropped copy's storage (fits in it, needs more).
+    struct Case {
+        const char* what;
+        float side;
+    };
+    auto others = [&] {
+        for (int i = 0; i < 700; ++i)
+            Render([i](vk::Renderer& g) {
+                vk::Quad q;
+                q.rect = {0, 0, 10, 10};
+                q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
+                g.Draw(q);
+            });
+    };
+    for (const Case c : {Case{"smaller", 50}, Case{"larger", 150}}) {
+        SCOPED_TRACE(c.what);
+        auto old = Gradient(true);
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = old.get();
+            q.rect = {0, 0, 100, 100};
+            g.Draw(q);
+        });
+        old.reset();
+        others();
+        ASSERT_EQ(r->keptCopies(), 0u);  // gone with its picture, its storage set aside
+        auto next = Gradient(false);
+        SDL_Surface* frames[2] = {};
+        for (int kept = 1; kept >= 0; --kept) {
+            r->keepScaledCopies = kept == 1;
+            Render([&](vk::Renderer& g) {
+                vk::Quad q;
+                q.texture = next.get();
+                q.rect = {20, 10, c.side, c.side * 0.75f};
+                g.Draw(q);
+            });
+            frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        }
+        r->keepScaledCopies = true;
+        EXPECT_EQ(r->keptCopies(), 1u);
+        auto [worst, differing] = Compare(frames[0], frames[1]);
+        EXPECT_LE(worst, 2) << differing << " pixels differ";
+        SDL_FreeSurface(frames[0]);
+        SDL_FreeSurface(frames[1]);
+        next.reset();
+        others();
+    }
+}
+
 TEST_F(RendererTest, AFrameThatMatchesTheLastIsNotRedrawnButAnyChangeIs) {
     auto tex = Gradient(true);
     vk::Color tint = vk::Color::White();

@@ -268,12 +268,39 @@ NoteSpan NoteSpan::Refs(NoteData* const* first, size_t count, std::shared_ptr<co
     return span;
 }
 
+NoteSpan& NoteSpan::operator=(const NoteSpan& other) {
+    if (this == &other) return *this;
+    data_ = other.data_;
+    size_ = other.size_;
+    run_ = other.run_;
+    owned_ = other.owned_;
+    keep_ = other.keep_;
+    // A copy may outlive the block that holds the span.
+    keeper_ = nullptr;
+    if (!keep_ && other.keeper_) keep_ = other.keeper_->lock();
+    return *this;
+}
+
+NoteSpan& NoteSpan::operator=(NoteSpan&& other) noexcept {
+    if (this == &other) return *this;
+    data_ = other.data_;
+    size_ = other.size_;
+    run_ = other.run_;
+    owned_ = other.owned_;
+    // A moved span stays as it was: moving is how a block fills its own spans.
+    keep_ = std::move(other.keep_);
+    keeper_ = other.keeper_;
+    other.keeper_ = nullptr;
+    return *this;
+}
+
 NoteRef NoteSpan::at(size_t i) const {
     if (i >= size_) throw std::out_of_range("NoteSpan::at");
     return (*this)[i];
 }
 
 std::shared_ptr<NoteData> NoteSpan::Shared(size_t i) const {
+    if (!keep_ && keeper_) return std::shared_ptr<NoteData>(keeper_->lock(), (*this)[i].get());
     return std::shared_ptr<NoteData>(keep_, (*this)[i].get());
 }
 

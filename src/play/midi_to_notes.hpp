@@ -68,6 +68,21 @@ class NoteSpan {
     // them alive, or is empty when whoever holds the span does.
     static NoteSpan Run(NoteData* first, size_t count, std::shared_ptr<const void> keep);
     static NoteSpan Refs(NoteData* const* first, size_t count, std::shared_ptr<const void> keep);
+    // The records first[0..count) of a block that holds the span and keeps
+    // them alive; keeper watches the block. A copy keeps the block alive
+    // itself; a moved span stays as it was.
+    static NoteSpan Held(NoteData* const* first, size_t count, const std::weak_ptr<const void>* keeper) {
+        NoteSpan span;
+        span.data_ = const_cast<NoteData**>(first);
+        span.size_ = static_cast<uint32_t>(count);
+        span.keeper_ = keeper;
+        return span;
+    }
+
+    NoteSpan(const NoteSpan& other) { *this = other; }
+    NoteSpan(NoteSpan&& other) noexcept { *this = std::move(other); }
+    NoteSpan& operator=(const NoteSpan& other);
+    NoteSpan& operator=(NoteSpan&& other) noexcept;
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -128,6 +143,7 @@ class NoteSpan {
     bool run_ = false;
     bool owned_ = false;  // keep_ is this span's own list
     std::shared_ptr<const void> keep_;
+    const std::weak_ptr<const void>* keeper_ = nullptr;  // the holding block, when keep_ is empty
 };
 
 struct TrackData {

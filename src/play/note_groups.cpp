@@ -5,24 +5,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 #include "play/json_out.hpp"
 #include "play/song_blocks.hpp"
 
 namespace {
 
-// The merged notes in time order, a group's notes being a run of it: one
-// block per song, the order after the header.
-struct SortedNotes {
-    std::shared_ptr<const void> records;  // keeps the notes alive
-    NoteData** order = nullptr;
-    size_t count = 0;
-};
-
 // allocate_shared asks this for its control block, and gets room for the
-// order after it as well, so that the block is one allocation. (The filler
-// main notes keep a block of their own: sharing this one puts every group's
-// two counts on one counter, which measured slower.)
+// tail after it as well, so that the block is one allocation.
 template <class T>
 struct TailAllocator {
     using value_type = T;
@@ -48,15 +39,32 @@ struct TailAllocator {
     }
 };
 
-// Room for a sorted order of notes, with their records kept alive.
-std::shared_ptr<SortedNotes> MakeSorted(std::shared_ptr<const void> records, size_t notes) {
-    std::byte* tail = nullptr;
-    auto sorted = std::allocate_shared<SortedNotes>(TailAllocator<SortedNotes>(notes * sizeof(NoteData*), &tail));
-    sorted->records = std::move(records);
-    sorted->order = reinterpret_cast<NoteData**>(tail);
-    sorted->count = notes;
-    return sorted;
+size_t RoundUp(size_t bytes) {
+    constexpr size_t a = alignof(std::max_align_t);
+    return (bytes + a - 1) / a * a;
 }
+
+// A song's groups and what they point at, in one allocation: this header,
+// then (MIDI sound) the sorted order and the filler main notes, then the
+// slots. The groups' records hand out shared records through self.
+template <class Slot>
+struct GroupBlock {
+    std::weak_ptr<const void> self;
+    std::shared_ptr<const void> records;  // keeps the song's notes alive
+    Slot* slots = nullptr;
+    size_t built = 0;  // slots constructed
+
+    GroupBlock() = default;
+    GroupBlock(const GroupBlock&) = delete;
+    GroupBlock& operator=(const GroupBlock&) = delete;
+    ~GroupBlock() { std::destroy_n(slots, built); }
+};
+
+// A group that sounds notes, with its notes out of line.
+struct SoundingGroup {
+    NoteGroup group;
+    NoteSpan notes;
+};
 
 // Time as an unsigned key in the order of the floats, -0 and +0 alike.
 uint32_t TimeKey(float time) {
@@ -153,27 +161,13 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
     return {src, n};
 }
 
-// A song's groups side by side in one block, listed; with their notes when
-// they sound any.
-struct SoundingGroup {
-    NoteGroup group;
-    NoteSpan notes;
-};
-
-template <class Slot>
-NoteGroupList Listed(const std::shared_ptr<Slot[]>& slots, size_t count, NoteGroup Slot::*group) {
-    NoteGroupList list;
-    list.reserve(count);
-    for (size_t i = 0; i < count; ++i) list.emplace_back(slots, &(slots[i].*group));
-    return list;
-}
-
-NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int tickPerTile, float tickDuration) {
+// noteAt(i) is the i-th note in time order; records keeps the notes alive.
+template <class NoteAt>
+NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const void> records, int tickPerTile,
+                              float tickDuration) {
     tickPerTile = TickPerTileOrDefault(tickPerTile);
     const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
     const int shortLimit = tickPerTile / 2;
-    NoteData* const* const order = sorted->order;
-    const size_t total = sorted->count;
 
     // Gathering: sorted input makes each chord a run from the first remaining note.
     struct Gathered {
@@ -188,15 +182,15 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
         // Kept in locals until the end: writing a flag into the record and
         // copying it out at once stalls on every group.
         const size_t start = next;
-        const float t0 = order[next]->timeAppear;
+        const float t0 = noteAt(next)->timeAppear;
         float main = -1.0f, earliest = t0;
         bool hasShort = false;
         // The first note always joins, so a window that is negative or NaN cannot stall the loop.
         bool first = true;
         // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
-        while (next < total && (first || std::fabs(order[next]->timeAppear - t0) <= window)) {
+        while (next < total && (first || std::fabs(noteAt(next)->timeAppear - t0) <= window)) {
             first = false;
-            const NoteData& note = *order[next++];
+            const NoteData& note = *noteAt(next++);
             if (main < 0.0f || main > note.timeAppear) main = note.timeAppear;
             earliest = std::min(earliest, note.timeAppear);
             hasShort = hasShort || note.totalTick <= shortLimit;
@@ -204,11 +198,25 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
         gathered.push_back({start, next - start, main, earliest, hasShort});
     }
 
-    // Filler main notes; each tile reaches to the next group, the last keeps one step.
+    // Silent twins after every group with a short note but the last.
     const size_t count = gathered.size();
-    auto mains = std::allocate_shared_for_overwrite<NoteData[]>(song_blocks::Allocator<NoteData>(), count);
+    size_t twins = 0;
+    for (size_t i = 0; i + 1 < count; ++i) twins += gathered[i].hasShort;
+    const size_t orderBytes = RoundUp(total * sizeof(NoteData*));
+    const size_t mainBytes = RoundUp(count * sizeof(NoteData));
+    std::byte* tail = nullptr;
+    auto block = std::allocate_shared<GroupBlock<SoundingGroup>>(TailAllocator<GroupBlock<SoundingGroup>>(
+        orderBytes + mainBytes + (count + twins) * sizeof(SoundingGroup), &tail));
+    block->records = std::move(records);
+    block->self = block;
+    const std::weak_ptr<const void>* keeper = &block->self;
+    auto** order = reinterpret_cast<NoteData**>(tail);
+    for (size_t i = 0; i < total; ++i) order[i] = noteAt(i);
+
+    // Filler main notes; each tile reaches to the next group, the last keeps one step.
+    auto* mains = reinterpret_cast<NoteData*>(tail + orderBytes);
     for (size_t i = 0; i < count; ++i) {
-        NoteData& main = mains[i];
+        NoteData& main = *new (&mains[i]) NoteData;
         main.pitch = 60;
         main.volume = 1.0f;
         main.timeAppear = gathered[i].main;
@@ -221,37 +229,45 @@ NoteGroupList BuildMidiGroups(const std::shared_ptr<SortedNotes>& sorted, int ti
         }
     }
 
-    // Silent twins after every group with a short note but the last.
-    size_t twins = 0;
-    for (size_t i = 0; i + 1 < count; ++i) twins += gathered[i].hasShort;
-    auto slots = std::allocate_shared<SoundingGroup[]>(song_blocks::Allocator<SoundingGroup>(), count + twins);
-    size_t at = 0;
+    auto* slots = reinterpret_cast<SoundingGroup*>(tail + orderBytes + mainBytes);
+    block->slots = slots;
     for (size_t i = 0; i < count; ++i) {
         const Gathered& g = gathered[i];
-        SoundingGroup& slot = slots[at++];
-        slot.notes = NoteSpan::Refs(order + g.first, g.count, sorted);
+        // Default-initialised, not value-initialised: zeroing the whole slot first costs more than filling it.
+        SoundingGroup& slot = *new (&slots[block->built]) SoundingGroup;
+        ++block->built;
+        slot.notes = NoteSpan::Held(order + g.first, g.count, keeper);
         slot.group.notes = GroupNotes::Borrowed(&slot.notes);
-        slot.group.mainNote = std::shared_ptr<NoteData>(mains, &mains[i]);
+        slot.group.mainNote = MainNote::Held(&mains[i], keeper);
         slot.group.timeAppearGroup = g.earliest;
         if (g.hasShort && i + 1 < count) {
-            SoundingGroup& twin = slots[at++];
+            SoundingGroup& twin = *new (&slots[block->built]) SoundingGroup;
+            ++block->built;
             twin.group.notes = GroupNotes::Borrowed(&twin.notes);
-            twin.group.mainNote = slot.group.mainNote;
-            twin.group.timeAppearGroup = twin.group.mainNote->timeAppear;
+            twin.group.mainNote = MainNote::Held(&mains[i], keeper);
+            twin.group.timeAppearGroup = mains[i].timeAppear;
         }
     }
-    return Listed(slots, at, &SoundingGroup::group);
+    const size_t built = block->built;
+    return NoteGroupList::Block(std::move(block), &slots[0].group, built, sizeof(SoundingGroup));
 }
 
-// One group per note; owned(i) is note i as a shared record.
-template <class Owned>
-NoteGroupList BuildBackingGroups(size_t count, Owned owned) {
-    struct Slot {
-        NoteGroup group;
-    };
-    auto slots = std::make_shared<Slot[]>(count);
-    for (size_t i = 0; i < count; ++i) slots[i].group.mainNote = owned(i);
-    return Listed(slots, count, &Slot::group);
+// One group per note; noteAt(i) is the i-th note in time order, kept alive by records.
+template <class NoteAt>
+NoteGroupList BuildBackingGroups(size_t count, NoteAt noteAt, std::shared_ptr<const void> records) {
+    std::byte* tail = nullptr;
+    auto block = std::allocate_shared<GroupBlock<NoteGroup>>(
+        TailAllocator<GroupBlock<NoteGroup>>(count * sizeof(NoteGroup), &tail));
+    block->records = std::move(records);
+    block->self = block;
+    auto* slots = reinterpret_cast<NoteGroup*>(tail);
+    block->slots = slots;
+    for (size_t i = 0; i < count; ++i) {
+        NoteGroup& group = *new (&slots[block->built]) NoteGroup;
+        ++block->built;
+        group.mainNote = MainNote::Held(noteAt(i), &block->self);
+    }
+    return NoteGroupList::Block(std::move(block), slots, count, sizeof(NoteGroup));
 }
 
 }  // namespace
@@ -302,6 +318,100 @@ void GroupNotes::reset() {
     bits_ = 0;
 }
 
+MainNote& MainNote::operator=(const MainNote& other) {
+    if (this == &other) return *this;
+    // A copy may outlive the block that holds the record.
+    own_ = other.shared();
+    note_ = other.note_;
+    keeper_ = nullptr;
+    return *this;
+}
+
+MainNote& MainNote::operator=(MainNote&& other) noexcept {
+    // A moved main note stays as it was: moving is how a block fills its own groups.
+    if (this == &other) return *this;
+    note_ = other.note_;
+    keeper_ = other.keeper_;
+    own_ = std::move(other.own_);
+    other.note_ = nullptr;
+    other.keeper_ = nullptr;
+    return *this;
+}
+
+std::shared_ptr<NoteData> MainNote::shared() const {
+    if (own_ || !keeper_) return own_ ? own_ : std::shared_ptr<NoteData>(std::shared_ptr<NoteData>(), note_);
+    return std::shared_ptr<NoteData>(keeper_->lock(), note_);
+}
+
+NoteGroupList::NoteGroupList(std::initializer_list<std::shared_ptr<NoteGroup>> groups) {
+    entries_.reserve(groups.size());
+    for (const auto& group : groups) push_back(group);
+}
+
+NoteGroupList NoteGroupList::Block(std::shared_ptr<const void> keep, NoteGroup* first, size_t count, size_t stride) {
+    NoteGroupList list;
+    list.block_ = std::move(keep);
+    list.blockFirst_ = first;
+    list.blockCount_ = count;
+    list.blockStride_ = stride;
+    return list;
+}
+
+GroupRef NoteGroupList::at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("NoteGroupList::at");
+    return (*this)[i];
+}
+
+void NoteGroupList::Unpack() {
+    if (!entries_.empty() || blockCount_ == 0) return;
+    entries_.reserve(blockCount_ + 1);
+    const uint32_t keep = Keep(block_);
+    auto* first = reinterpret_cast<std::byte*>(blockFirst_);
+    for (size_t i = 0; i < blockCount_; ++i)
+        entries_.push_back({reinterpret_cast<NoteGroup*>(first + i * blockStride_), keep});
+    block_.reset();
+    blockFirst_ = nullptr;
+    blockCount_ = blockStride_ = 0;
+}
+
+uint32_t NoteGroupList::Keep(const std::shared_ptr<const void>& keep) {
+    // Groups added in turn mostly come from one holder.
+    if (keeps_.empty() || keeps_.back().owner_before(keep) || keep.owner_before(keeps_.back())) keeps_.push_back(keep);
+    return static_cast<uint32_t>(keeps_.size() - 1);
+}
+
+void NoteGroupList::push_back(std::shared_ptr<NoteGroup> group) {
+    Unpack();
+    if (!group) return push_back(nullptr);
+    NoteGroup* raw = group.get();
+    entries_.push_back({raw, Keep(std::move(group))});
+}
+
+void NoteGroupList::push_back(const GroupRef& group) {
+    push_back(group.shared());
+}
+
+void NoteGroupList::push_back(std::nullptr_t) {
+    Unpack();
+    entries_.push_back({nullptr, 0});
+}
+
+void NoteGroupList::pop_back() {
+    Unpack();
+    entries_.pop_back();
+}
+
+void NoteGroupList::clear() {
+    *this = NoteGroupList();
+}
+
+bool operator==(const NoteGroupList& a, const NoteGroupList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].get() != b[i].get()) return false;
+    return true;
+}
+
 NoteGroup::NoteGroup(bool needNewListNotes) {
     if (needNewListNotes) notes.emplace();
 }
@@ -337,14 +447,18 @@ void SortNotesByTime(NoteList& notes) {
 }
 
 NoteGroupList GroupMidiNotes(const NoteList& sortedNotes, int tickPerTile, float tickDuration) {
+    if (sortedNotes.empty()) return {};
     auto records = std::make_shared<NoteList>(sortedNotes);
-    auto sorted = MakeSorted(records, records->size());
-    for (size_t i = 0; i < records->size(); ++i) sorted->order[i] = (*records)[i].get();
-    return BuildMidiGroups(sorted, tickPerTile, tickDuration);
+    NoteList& notes = *records;
+    return BuildMidiGroups(
+        notes.size(), [&](size_t i) { return notes[i].get(); }, std::move(records), tickPerTile, tickDuration);
 }
 
 NoteGroupList GroupBackingTrackNotes(const NoteList& sortedNotes) {
-    return BuildBackingGroups(sortedNotes.size(), [&](size_t i) { return sortedNotes[i]; });
+    if (sortedNotes.empty()) return {};
+    auto records = std::make_shared<NoteList>(sortedNotes);
+    NoteList& notes = *records;
+    return BuildBackingGroups(notes.size(), [&](size_t i) { return notes[i].get(); }, std::move(records));
 }
 
 NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSound) {
@@ -397,14 +511,11 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
             }
         },
         runs);
-    const std::shared_ptr<const void> records = owner ? *owner : nullptr;
+    if (total == 0) return {};
+    const std::shared_ptr<const void> records = *owner;
     auto note = [&](size_t i) { return base + static_cast<uint32_t>(order[i]); };
-    if (!midiSound) {
-        return BuildBackingGroups(total, [&](size_t i) { return std::shared_ptr<NoteData>(records, note(i)); });
-    }
-    auto sorted = MakeSorted(records, total);
-    for (size_t i = 0; i < total; ++i) sorted->order[i] = note(i);
-    return BuildMidiGroups(sorted, tickPerTile, midi.tickDuration);
+    if (!midiSound) return BuildBackingGroups(total, note, records);
+    return BuildMidiGroups(total, note, records, tickPerTile, midi.tickDuration);
 }
 
 nlohmann::ordered_json ToJson(const NoteGroup& group) {

@@ -54,11 +54,17 @@ void NormalTheme::OnStarChanged(int level) {
         end = 0;
     }
     if (!target) return;
-    vk::Ref<vk::SpriteRenderer> ref = target;
+    // The image is read through its member each step (it may be destroyed
+    // first); two words of capture keep the callbacks out of the heap.
+    vk::Ref<vk::SpriteRenderer> NormalTheme::*which = target == bg1.get() ? &NormalTheme::bg1 : &NormalTheme::bg2;
     fade_ = vk::Tweens::To(
-                target, [ref] { return ref ? ref->alpha() : 0.f; },
-                [ref](float a) {
-                    if (ref) ref->SetAlpha(a);
+                target,
+                [this, which] {
+                    vk::SpriteRenderer* r = (this->*which).get();
+                    return r ? r->alpha() : 0.f;
+                },
+                [this, which](float a) {
+                    if (vk::SpriteRenderer* r = (this->*which).get()) r->SetAlpha(a);
                 },
                 end, kFadeSeconds)
                 .SetEase(vk::Ease::Linear)

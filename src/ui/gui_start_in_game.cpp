@@ -1,7 +1,9 @@
 #include "ui/gui_start_in_game.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/game_services.hpp"
 #include "platform/engine/log.hpp"
@@ -37,6 +39,7 @@ void StepBox::Active() {
 // ---------------------------------------------------------------- the bar
 
 void GUIStartInGame::OnEnable() {
+    crownTweens.reserve(kMaxLevel);  // a level's icons pop in without growing the list mid-play
     UpdateStar(0);
     TileData::OnTileTapped.Join(this, &GUIStartInGame::HandleTileTapped);
     GamePlayCtrl::OnNoteParsed.Join(this, &GUIStartInGame::HandleNoteParsed);
@@ -70,8 +73,10 @@ void GUIStartInGame::HandleTileTapped(TileData*) {
             if (StepBox* box = listStepBox[starLevel - 1].get()) box->Active();
         if (auto* hub = GameServices::instance.get()) {
             hub->sessionData.star = starLevel;
-            vk::Log::Info("-----> Star level " + std::to_string(starLevel) + ", score " +
-                          std::to_string(hub->sessionData.score));
+            char line[64];
+            int n = std::snprintf(line, sizeof line, "-----> Star level %d, score %d", starLevel,
+                                  hub->sessionData.score);
+            vk::Log::Info(std::string_view(line, static_cast<std::size_t>(std::clamp(n, 0, 63))));
         }
         OnStarChange.Raise(starLevel);
     }

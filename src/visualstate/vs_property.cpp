@@ -1,5 +1,6 @@
 #include "visualstate/vs_property.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/log.hpp"
@@ -190,23 +191,37 @@ void VSValue::SetState(int state) {
         currentRef = RefOf(state);
         WriteRef(currentRef);
     } else {
-        field->SetValue(GetStateValue(state));
+        field->SetValue(StateValue(state));
     }
     MarkDirty();
 }
 
-Value VSValue::GetStateValue(int state) {
+Value VSValue::GetStateValue(int state) { return StateValue(state); }
+
+const Value& VSValue::StateValue(int state) {
+    static const Value kNone;
     if (isReference) {
         if (state >= 0 && state < static_cast<int>(stateRefs.size())) return stateRefs[state];
         return kNoRef;
     }
-    if (!EnsureField()) return {};
+    if (!EnsureField()) return kNone;
     currentValue = TextOf(state);
-    if (state < 0 || state >= 64 || field->valueType.kind == ValueKind::Text) return FromText(currentValue);
+    if (field->valueType.kind == ValueKind::Text) {
+        // Copied into a kept string: the same text read again allocates nothing.
+        if (!std::holds_alternative<std::string>(read_)) read_ = std::string();
+        std::get<std::string>(read_).assign(currentValue);
+        return read_;
+    }
+    if (state < 0 || state >= 64) {
+        read_ = FromText(currentValue);
+        return read_;
+    }
     auto i = static_cast<std::size_t>(state);
     if (readText_.size() <= i) {
-        readText_.resize(i + 1);
-        readValue_.resize(i + 1);
+        // Room for every state at once, so a state first shown mid-play adds nothing.
+        std::size_t n = std::max(i + 1, std::min<std::size_t>(stateValues.size(), 64));
+        readText_.resize(n);
+        readValue_.resize(n);
     }
     if (std::holds_alternative<std::monostate>(readValue_[i]) || readText_[i] != currentValue) {
         readText_[i] = currentValue;
@@ -262,7 +277,7 @@ void VSValue::SetValueAmount(int target, float w, int count, int old, std::vecto
     }
     if (isBits() || vt.kind == ValueKind::Enum) {
         // Bits and enumerations are chosen like flags.
-        scratch_ = GetStateValue(Chosen(wts, old, target, false));
+        scratch_ = StateValue(Chosen(wts, old, target, false));
         SetValue(scratch_);
         return;
     }
@@ -284,12 +299,12 @@ void VSValue::SetToState(int from, int to, float f) {
         return;
     }
     if (vt.kind == ValueKind::Text) {
-        field->SetValue(GetStateValue(f >= 0.5f ? to : from));
+        field->SetValue(StateValue(f >= 0.5f ? to : from));
         MarkDirty();
         return;
     }
     if (vt.kind == ValueKind::Enum) {
-        field->SetValue(GetStateValue(to));
+        field->SetValue(StateValue(to));
         MarkDirty();
         return;
     }

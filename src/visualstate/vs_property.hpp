@@ -92,6 +92,9 @@ class VSValue : public VSPropertyBase {
     void SetValueAmount(int target, float w, int count, int old, std::vector<AmountData>& weights) override;
     void RemoveState(int state) override;
 
+    // A state's value read in place: kept by this member and valid until its
+    // next read, so reading allocates nothing once every state was read once.
+    const Value& StateValue(int state);
     // The value a text makes for this member's type.
     Value FromText(const std::string& text);
     const std::string& TextOf(int state) const;
@@ -105,6 +108,7 @@ class VSValue : public VSPropertyBase {
     // state every frame.
     std::vector<std::string> readText_;
     std::vector<Value> readValue_;  // an unreadable number warns once per member
+    Value read_;                    // a text's value, or one outside the kept states
 };
 
 class VSStruct : public VSPropertyBase {

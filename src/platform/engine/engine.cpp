@@ -302,7 +302,7 @@ RoutineHandle Engine::StartRoutine(Routine r, Component* owner) {
                   (owner->gameObject() ? owner->gameObject()->name : std::string("?")));
         return {};
     }
-    auto s = std::allocate_shared<RoutineState>(routine_pool::Allocator<RoutineState>{});
+    auto s = std::allocate_shared<RoutineState>(block_pool::Allocator<RoutineState>{});
     s->handle = r.Release();
     s->handle.promise().state = s;
     if (owner) {

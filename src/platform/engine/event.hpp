@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/engine/block_pool.hpp"
 #include "platform/engine/object.hpp"
 
 namespace vk {
@@ -118,7 +119,8 @@ class Event {
     }
 
     ListenerToken Add(const Object* owner, std::string key, Handler fn) {
-        auto l = std::make_shared<Listener>();
+        // Pooled: a widget that joins and leaves on every transition allocates nothing once warm.
+        auto l = block_pool::MakeShared<Listener>();
         l->token = ++nextToken_;
         l->hasOwner = owner != nullptr;
         l->ownerPtr = owner;

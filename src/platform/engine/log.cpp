@@ -12,6 +12,7 @@ struct LogState {
     bool quiet = false;
     int nextId = 1;
     std::vector<std::pair<int, std::function<void(LogLevel, const std::string&)>>> sinks;
+    std::string line;  // kept, so a line in play allocates nothing once one as long was written
 };
 LogState& state() {
     static LogState s;
@@ -30,8 +31,9 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = state();
-    std::string line(text);
     std::lock_guard lock(s.mutex);
+    std::string& line = s.line;
+    line.assign(text);
     if (!s.quiet) {
         std::fprintf(stderr, "%s %s\n", LevelName(level), line.c_str());
     }
@@ -40,6 +42,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fflush(s.file);
     }
     for (auto& [id, sink] : s.sinks) sink(level, line);
+    if (line.capacity() > 4096) std::string().swap(line);  // one long line is not kept for good
 }
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/engine/block_pool.hpp"
 #include "platform/engine/object.hpp"
 
 namespace vk {
@@ -66,34 +67,12 @@ struct Wait {
     std::shared_ptr<RoutineState> child;
 };
 
-// Memory for routine frames and their states, kept by size once freed and
-// handed out again: a routine started over and over (a list row's layout as
-// it scrolls in) allocates nothing once one of its size has ended. Main thread.
-namespace routine_pool {
-void* Get(std::size_t size);
-void Put(void* p, std::size_t size) noexcept;
-
-template <class T>
-struct Allocator {
-    using value_type = T;
-    Allocator() = default;
-    template <class U>
-    Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(Get(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { Put(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const Allocator<U>&) const noexcept {
-        return true;
-    }
-};
-}  // namespace routine_pool
-
 struct Routine::promise_type {
     std::weak_ptr<RoutineState> state;
     Wait wait;
 
-    static void* operator new(std::size_t size) { return routine_pool::Get(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { routine_pool::Put(p, size); }
+    static void* operator new(std::size_t size) { return block_pool::Get(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { block_pool::Put(p, size); }
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

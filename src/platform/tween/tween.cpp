@@ -277,6 +277,29 @@ namespace {
 
 struct Runner {
     std::vector<std::shared_ptr<TweenCore>> list;
+    // Kill's snapshot of the list, kept so a kill allocates nothing once warm.
+    std::vector<std::shared_ptr<TweenCore>> scratch;
+    bool snapshotting = false;
+
+    // Calls fn on a snapshot of the list: completion callbacks may start or kill tweens.
+    template <class F>
+    void ForSnapshot(F fn) {
+        std::vector<std::shared_ptr<TweenCore>> local;
+        bool outer = !snapshotting;
+        auto& snap = outer ? scratch : local;
+        snap = list;
+        snapshotting = true;
+        struct Done {
+            Runner* r;
+            std::vector<std::shared_ptr<TweenCore>>* snap;
+            bool outer;
+            ~Done() {
+                snap->clear();
+                if (outer) r->snapshotting = false;
+            }
+        } done{this, &snap, outer};
+        for (auto& c : snap) fn(c);
+    }
 
     void Update() {
         Engine& e = Engine::Get();
@@ -401,7 +424,7 @@ class PunchTween final : public TweenCore {
 template <class T>
 Tween MakeValue(const void* key, const Object* owner, std::function<T()> get, std::function<void(T)> set,
                 T end, float duration) {
-    auto c = std::make_shared<ValueTween<T>>();
+    auto c = block_pool::MakeShared<ValueTween<T>>();
     c->get = std::move(get);
     c->set = std::move(set);
     c->end = end;
@@ -482,7 +505,7 @@ Tween To(const Object* target, std::function<Color()> get, std::function<void(Co
 }
 
 Sequence MakeSequence() {
-    auto c = std::make_shared<SequenceCore>();
+    auto c = block_pool::MakeShared<SequenceCore>();
     c->ease = Ease::Linear;  // a sequence's children carry their own easing
     Tween t = Start(c);
     if (!t) return {};
@@ -490,7 +513,7 @@ Sequence MakeSequence() {
 }
 
 Tween DelayedCall(const Object* target, float seconds, std::function<void()> fn) {
-    auto c = std::make_shared<CallTween>();
+    auto c = block_pool::MakeShared<CallTween>();
     c->duration = std::max(0.f, seconds);
     c->ease = Ease::Linear;
     c->onComplete = std::move(fn);
@@ -559,7 +582,7 @@ Tween Scale(Transform& t, float to, float duration) {
 }
 
 Tween PunchScale(Transform& t, Vec3 strength, float duration, int vibrato, float elasticity) {
-    auto c = std::make_shared<PunchTween>();
+    auto c = block_pool::MakeShared<PunchTween>();
     c->tr = &t;
     c->strength = strength;
     c->vibrato = vibrato;
@@ -573,31 +596,29 @@ Tween PunchScale(Transform& t, Vec3 strength, float duration, int vibrato, float
 int Kill(const void* target, bool complete) {
     auto r = FindRunner();
     if (!r || !target) return 0;
-    auto list = r->list;  // completion callbacks may start tweens
     int n = 0;
-    for (auto& c : list) {
+    r->ForSnapshot([&](const std::shared_ptr<TweenCore>& c) {
         // A dead target's address may already belong to a new object: its tweens are not this one's.
-        if (c->nested || c->Done() || c->TargetGone() || c->key != target) continue;
+        if (c->nested || c->Done() || c->TargetGone() || c->key != target) return;
         if (complete)
             c->Finish(true);
         else
             c->killed = true;
         ++n;
-    }
+    });
     return n;
 }
 
 void KillAll(bool complete) {
     auto r = FindRunner();
     if (!r) return;
-    auto list = r->list;
-    for (auto& c : list) {
-        if (c->nested || c->Done()) continue;
+    r->ForSnapshot([&](const std::shared_ptr<TweenCore>& c) {
+        if (c->nested || c->Done()) return;
         if (complete)
             c->Finish(true);
         else
             c->killed = true;
-    }
+    });
 }
 
 bool IsTweening(const void* target) {

@@ -11,10 +11,14 @@
 // property the one made last wins. A tween made during a frame takes its
 // start value then and starts counting time on the next frame. A tween whose
 // target is destroyed stops and never calls back. Times are in seconds.
+// Tweens and sequences live in pooled memory, so a play that keeps making
+// them (a level's icons popping in) allocates nothing once warm, as long as
+// their callbacks' captures are small (two pointers at most).
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/engine/block_pool.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/tween/ease.hpp"
@@ -196,7 +200,7 @@ class SequenceCore final : public TweenCore {
         std::shared_ptr<TweenCore> tween;  // or a callback
         std::function<void()> callback;
     };
-    std::vector<Item> items;
+    std::vector<Item, block_pool::Allocator<Item>> items;
     double lastStart = 0;
     double head = -1;  // play head in seconds; before the start at first
 

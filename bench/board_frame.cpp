@@ -4,8 +4,10 @@
 // the theme's background fading at the first star and crown). A dense piano
 // song (a tile every 1/16 s, a pair for every short note, a long note every
 // eighth) keeps the pool busy. Reports the heap allocations per frame once the
-// pool is warm; the drawn variant also renders the frame off screen and counts
-// the label textures it makes.
+// pool is warm and the bar has risen its first level (allocs: the count in the
+// measured frames, allocs_per_frame: per frame; both should be 0); the drawn
+// variant also renders the frame off screen and counts the label textures it
+// makes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -100,14 +102,22 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
         engine.Step(1.0 / 60);
         if (renderer) renderer->RenderFrame();
     };
-    for (int i = 0; i < 600; ++i) frame();  // warm the pool, the voices and the HUD's tweens
+    // Warm the pool, the voices and the HUD's tweens: at least 600 frames, and
+    // through the star bar's first level and its icons' pop (a steady play has
+    // risen a level before).
+    int levels = 0;
+    const vk::ListenerToken levelUps = GUIStartInGame::OnStarChange.Join([&](int) { ++levels; });
+    int warm = 0;
+    for (int since = -1; (warm < 600 || since < 240) && warm < 20000; ++warm) {
+        frame();
+        if (since >= 0 || levels > 0) ++since;
+    }
+    levels = 0;
 
     long before = vkbench::Allocations();
     long textures = vk::Text::texturesBuilt();
     int scoreBefore = GameServices::instance->sessionData.score;
-    int levels = 0;
     long held = 0;
-    const vk::ListenerToken levelUps = GUIStartInGame::OnStarChange.Join([&](int) { ++levels; });
     for (auto _ : state) {
         frame();
         for (TileData* t : ctrl->activeTiles)
@@ -116,12 +126,16 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
                 break;
             }
     }
+    // Read first: the counters below allocate themselves.
+    long allocations = vkbench::Allocations() - before;
     GUIStartInGame::OnStarChange.Leave(levelUps);
     double frames = static_cast<double>(state.iterations());
     state.counters["held_share"] = static_cast<double>(held) / frames;
     state.counters["levels_per_1000_frames"] = levels * 1000.0 / frames;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(vkbench::Allocations() - before) / frames);
+    // Every heap allocation of the process (SDL, the mixer and the decoders too) in the measured frames.
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
+    state.counters["allocs"] = static_cast<double>(allocations);
+    state.counters["warm_frames"] = warm;
     state.counters["textures_per_frame"] =
         benchmark::Counter(static_cast<double>(vk::Text::texturesBuilt() - textures) / frames);
     state.counters["points_per_frame"] = benchmark::Counter(
@@ -166,9 +180,11 @@ void BM_WaitingFrame(benchmark::State& state) {
     long drawn = renderer->framesRedrawn();
     double cpu = ProcessSeconds();
     for (auto _ : state) frame();
+    long allocations = vkbench::Allocations() - before;  // before the counters, which allocate
     double frames = static_cast<double>(state.iterations());
     state.counters["core_percent_at_60fps"] = (ProcessSeconds() - cpu) / frames * 60 * 100;
-    state.counters["allocs_per_frame"] = static_cast<double>(vkbench::Allocations() - before) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["allocs"] = static_cast<double>(allocations);
     state.counters["redrawn_per_frame"] = static_cast<double>(renderer->framesRedrawn() - drawn) / frames;
     vk::AudioSystem::Stop();
 }

@@ -5,9 +5,10 @@
 namespace vk::block_pool {
 namespace {
 // Size classes of 64 bytes up to 4 KB; larger blocks go straight to the heap.
-constexpr std::size_t kStep = 64, kClasses = 64;
+// Blocks are never handed back to the heap: a chunk's blocks live for good.
+constexpr std::size_t kStep = 64, kClasses = 64, kChunkBytes = 4096;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = true;
+constexpr bool kPooled = false;
 #else
 constexpr bool kPooled = true;
 #endif
@@ -21,11 +22,20 @@ std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
 void* Get(std::size_t size) {
     std::size_t c = ClassOf(size);
     if (!kPooled || c == 0 || c >= kClasses) return ::operator new(size);
-    if (FreeBlock* b = g_free[c]) {
-        g_free[c] = b->next;
-        return b;
+    if (!g_free[c]) {
+        // Refilled a few kilobytes at a time, so the first burst of a kind (a
+        // level-up's three icons at once) takes one allocation, not one each.
+        std::size_t bytes = c * kStep, count = kChunkBytes / bytes < 4 ? 4 : kChunkBytes / bytes;
+        auto* chunk = static_cast<unsigned char*>(::operator new(bytes * count));
+        for (std::size_t i = count; i-- > 0;) {
+            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * bytes);
+            b->next = g_free[c];
+            g_free[c] = b;
+        }
     }
-    return ::operator new(c * kStep);
+    FreeBlock* b = g_free[c];
+    g_free[c] = b->next;
+    return b;
 }
 
 void Put(void* p, std::size_t size) noexcept {

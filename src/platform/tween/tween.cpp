@@ -356,6 +356,9 @@ std::shared_ptr<Runner> GetRunner() {
     if (!e) return nullptr;
     std::erase_if(slots(), [](const Slot& s) { return s.runner.expired(); });
     auto r = std::make_shared<Runner>();
+    // Room for a busy screen's tweens, so the first bursts do not grow the lists.
+    r->list.reserve(64);
+    r->scratch.reserve(64);
     e->AddSystem(Phase::Late, [r] { r->Update(); });
     slots().push_back({e, r});
     return r;

@@ -26,10 +26,10 @@ class TweenAllocationTest : public vktest::EngineTest {
 
     // One round of what a level-up makes: per icon a sequence (wait, grow, hold, fade), a
     // punch, a delayed call and a kill by target; then the frames to their end.
-    void Round() {
+    void Round(std::size_t n = 3) {
         calls = 0;
         made.clear();
-        for (std::size_t i = 0; i < icons.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             vk::Transform& t = icons[i]->transform;
             t.localScale = {0, 0, 0};
             alpha[i] = 1;
@@ -49,7 +49,7 @@ class TweenAllocationTest : public vktest::EngineTest {
         }
         Frames(200);
         shown.clear();
-        for (std::size_t i = 0; i < icons.size(); ++i) shown.push_back({icons[i]->transform.localScale, alpha[i], calls});
+        for (std::size_t i = 0; i < n; ++i) shown.push_back({icons[i]->transform.localScale, alpha[i], calls});
     }
 
     std::vector<vk::GameObject*> icons;
@@ -79,6 +79,20 @@ TEST_F(TweenAllocationTest, TheSameTweensMadeAgainAllocateNothingAndPlayTheSame)
         if (vkbench::kCounting) {
             EXPECT_EQ(allocations, 0);
         }
+    }
+}
+
+TEST_F(TweenAllocationTest, ThreeAtOnceAfterOneAloneAllocateNothing) {
+    // The bar's first level pops one icon; the next ones pop two and three together.
+    Round(1);
+    long before = vkbench::ThreadAllocations();
+    Round(3);
+    long allocations = vkbench::ThreadAllocations() - before;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_FLOAT_EQ(shown[2].scale.x, 1);
+    EXPECT_FLOAT_EQ(shown[2].alpha, 0);
+    if (vkbench::kCounting) {
+        EXPECT_EQ(allocations, 0);
     }
 }
 

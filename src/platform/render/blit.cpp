@@ -124,6 +124,49 @@ bool Cut(const Surface& dst, Box& box, const Box& clip) {
 
 }  // namespace
 
+void StretchRows(std::uint32_t* out, int outPitch, const std::uint8_t* src, int srcPitch, int w, int srcH,
+                 int h, int from, int to, bool flipX, bool flipY) {
+    if (w <= 0 || srcH <= 0 || h <= 0) return;
+    from = std::max(from, 0);
+    to = std::min(to, h);
+    // Source rows in 16.16 fixed point from the first row's centre, and a 7-bit weight between two rows.
+    const int step =
+        static_cast<int>((static_cast<std::uint32_t>(srcH) << 16) / static_cast<std::uint32_t>(h));
+    const int start = static_cast<int>((std::int64_t{step} * 32768 + 0x8000) >> 16) - 32768;
+    for (int y = from; y < to; ++y) {
+        const int at = start + (flipY ? h - 1 - y : y) * step;
+        int row = 0, next = 0;
+        std::uint32_t f = 0;
+        if (at >= 0) {
+            row = at >> 16;
+            if (row > srcH - 2) {
+                row = next = srcH - 1;
+            } else {
+                next = row + 1;
+                f = static_cast<std::uint32_t>(at >> 9) & 127;
+            }
+        }
+        const auto* a =
+            reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(row) * srcPitch);
+        const auto* b =
+            reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(next) * srcPitch);
+        std::uint32_t* o = out + static_cast<std::ptrdiff_t>(y) * outPitch;
+        const std::uint32_t g = 128 - f;
+        for (int x = 0; x < w; ++x) {
+            const int sx = flipX ? w - 1 - x : x;
+            std::uint32_t p, q;
+            std::memcpy(&p, a + sx, 4);
+            std::memcpy(&q, b + sx, 4);
+            // Two channels a multiply: each product stays under 2^15.
+            const std::uint32_t rb = (((p & 0x00FF00FFu) * g + (q & 0x00FF00FFu) * f) >> 7) & 0x00FF00FFu;
+            const std::uint32_t ag =
+                ((((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f) << 1) & 0xFF00FF00u;
+            const std::uint32_t v = rb | ag;  // bytes R G B A in memory, as read
+            o[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        }
+    }
+}
+
 void Premultiply(std::uint32_t* out, const std::uint32_t* in, int n, Tint tint) {
     for (int i = 0; i < n; ++i) {
         const std::uint32_t p = tint.white() ? in[i] : TintPixel(in[i], tint);
@@ -165,40 +208,92 @@ void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPit
 
 void CopyAround(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
                 const Box* holes, int count) {
+    RegionScratch scratch;
+    CopyWithin(dst, x, y, src, srcPitch, w, h, clip, nullptr, -1, holes, count, scratch);
+}
+
+void CopyWithin(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h,
+                Box clip, const Box* within, int withinCount, const Box* holes, int holeCount,
+                RegionScratch& s) {
     Box box{x, y, w, h};
     if (!Cut(dst, box, clip)) return;
-    constexpr int kMost = 128;
-    count = std::min(count, kMost);
-    struct Span {
-        int x0, x1;
-    } spans[kMost];
-    for (int row = box.y; row < box.y + box.h; ++row) {
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            const Box& b = holes[i];
-            if (row < b.y || row >= b.y + b.h || b.w <= 0) continue;
-            // Kept in order of their left edges as they come.
-            int at = n++;
-            while (at > 0 && spans[at - 1].x0 > b.x) {
-                spans[at] = spans[at - 1];
-                --at;
+    const int x1 = box.x + box.w, y1 = box.y + box.h;
+    // Every box's top and bottom start a band of rows that all meet the same boxes.
+    s.rows.clear();
+    s.rows.push_back(box.y);
+    s.rows.push_back(y1);
+    auto edges = [&](const Box* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (b[i].w <= 0 || b[i].h <= 0) continue;
+            s.rows.push_back(std::clamp(b[i].y, box.y, y1));
+            s.rows.push_back(std::clamp(b[i].y + b[i].h, box.y, y1));
+        }
+    };
+    edges(within, std::max(withinCount, 0));
+    edges(holes, holeCount);
+    std::sort(s.rows.begin(), s.rows.end());
+    s.rows.erase(std::unique(s.rows.begin(), s.rows.end()), s.rows.end());
+    auto byLeft = [](const Span& a, const Span& b) { return a.x0 < b.x0; };
+    // The spans of the boxes in list that meet row, cut to the picture, in order of their left edges.
+    auto meeting = [&](std::vector<Span>& out, const Box* list, int n, int row) {
+        out.clear();
+        for (int i = 0; i < n; ++i) {
+            const Box& b = list[i];
+            if (b.w <= 0 || row < b.y || row >= b.y + b.h) continue;
+            const int a = std::max(b.x, box.x), e = std::min(b.x + b.w, x1);
+            if (e > a) out.push_back({a, e});
+        }
+        std::sort(out.begin(), out.end(), byLeft);
+    };
+    for (std::size_t k = 0; k + 1 < s.rows.size(); ++k) {
+        const int top = s.rows[k], bottom = s.rows[k + 1];
+        if (withinCount >= 0) {
+            meeting(s.in, within, withinCount, top);
+        } else {
+            s.in.clear();
+            s.in.push_back({box.x, x1});
+        }
+        if (s.in.empty()) continue;
+        meeting(s.out, holes, holeCount, top);
+        // What is inside, less the holes: the holes are in order, so one walk along the row.
+        s.spans.clear();
+        int from = s.in[0].x0, to = s.in[0].x1;
+        std::size_t hole = 0;
+        auto put = [&](int a, int e) {
+            for (; a < e;) {
+                while (hole < s.out.size() && s.out[hole].x1 <= a) ++hole;
+                int stop = e;
+                for (std::size_t j = hole; j < s.out.size() && s.out[j].x0 < e; ++j) {
+                    if (s.out[j].x0 <= a) {
+                        a = std::max(a, s.out[j].x1);
+                    } else {
+                        stop = s.out[j].x0;
+                        break;
+                    }
+                }
+                if (a >= e) break;
+                stop = std::max(stop, a);
+                if (stop > a) s.spans.push_back({a, stop});
+                a = stop;
             }
-            spans[at] = {b.x, b.x + b.w};
-        }
-        std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(row) * dst.pitch;
-        const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(row - y) * srcPitch - x;
-        int from = box.x;
-        const int end = box.x + box.w;
-        auto put = [&](int x0, int x1) {
-            x0 = std::max(x0, box.x);
-            x1 = std::min(x1, end);
-            if (x1 > x0) std::memcpy(d + x0, s + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
         };
-        for (int i = 0; i < n && from < end; ++i) {
-            put(from, spans[i].x0);
-            from = std::max(from, spans[i].x1);
+        for (std::size_t i = 1; i < s.in.size(); ++i) {
+            if (s.in[i].x0 <= to) {
+                to = std::max(to, s.in[i].x1);
+                continue;
+            }
+            put(from, to);
+            from = s.in[i].x0;
+            to = s.in[i].x1;
         }
-        put(from, end);
+        put(from, to);
+        for (int row = top; row < bottom; ++row) {
+            std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(row) * dst.pitch;
+            const std::uint32_t* line = src + static_cast<std::ptrdiff_t>(row - y) * srcPitch - x;
+            for (const Span& span : s.spans)
+                std::memcpy(d + span.x0, line + span.x0,
+                            static_cast<std::size_t>(span.x1 - span.x0) * sizeof(std::uint32_t));
+        }
     }
 }
 

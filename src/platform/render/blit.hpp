@@ -8,6 +8,7 @@
 // channel comes out as a + dst.a x (255 - a) / 255. Unblended, the tinted
 // source replaces what is there.
 #include <cstdint>
+#include <vector>
 
 namespace vk::blit {
 
@@ -44,10 +45,32 @@ void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPit
 void CopyAround(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h, Box clip,
                 const Box* holes, int count);
 
+// Where CopyWithin works out its rows, kept so a frame allocates nothing once it has grown.
+struct Span {
+    int x0 = 0, x1 = 0;
+};
+struct RegionScratch {
+    std::vector<int> rows;
+    std::vector<Span> in, out, spans;
+};
+
+// Copy, unblended and untinted, only inside the union of within (what changed since the last frame;
+// all of the picture when withinCount < 0) and outside every one of holes.
+void CopyWithin(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPitch, int w, int h,
+                Box clip, const Box* within, int withinCount, const Box* holes, int holeCount,
+                RegionScratch& scratch);
+
 // Draws a w x h box with its top-left at (x, y) whose row k is all one colour, column[k] (a picture
 // stretched whose rows are each one colour), cut to clip and to the surface.
 void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int w, int h, Box clip, Tint tint,
               bool blend);
+
+// Rows [from, to) of a picture stretched from srcH rows to h, each w pixels wide, filtered as SDL's
+// linear stretch filters (the same pixels), read as RGBA32 bytes (pitch in bytes) and written as
+// ARGB8888 (outPitch in pixels, out pointing at row 0), mirrored as asked. Each row stands alone,
+// so a picture seen in part can be made a part at a time.
+void StretchRows(std::uint32_t* out, int outPitch, const std::uint8_t* src, int srcPitch, int w, int srcH,
+                 int h, int from, int to, bool flipX, bool flipY);
 
 // A triangle's corner: where on screen (pixels), and which picture point (texels from its top-left).
 struct Corner {

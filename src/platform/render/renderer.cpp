@@ -67,6 +67,11 @@ struct Renderer::Kept {
     bool opaque = false;  // every pixel covers: drawn unfaded, it needs no blending
     // Each row one colour (a gradient's middle): pixels hold one a row, for any width.
     bool column = false;
+    // Made a part at a time (stretched only up or down): rows [made0, made1) hold pixels so far,
+    // made from the picture's texels from, mirrored as flipX / flipY say.
+    bool partial = false, flipX = false, flipY = false;
+    int made0 = 0, made1 = 0;
+    SDL_Rect from{};
 };
 
 // One drawing step of a frame, as recorded by the passes and run at its end.
@@ -129,6 +134,28 @@ struct Renderer::Scratch {
         kept.reserve(1024);
         spare.reserve(kSpareCount);
     }
+    // What the last frame drew over its cover, and which cover that was: where this frame's cover,
+    // the same one, must be copied again (elsewhere the target still holds it).
+    std::vector<blit::Box> drawn, drawnLast;
+    struct Cover {
+        std::uint64_t texture = 0;
+        std::uint32_t version = 0;
+        SDL_Rect rect{};
+        SDL_FRect dst{};
+        std::uint8_t flip = 0;
+        std::uint32_t* pixels = nullptr;
+        int pitch = 0, width = 0, height = 0;
+        bool operator==(const Cover& o) const {
+            return texture == o.texture && version == o.version && rect.x == o.rect.x && rect.y == o.rect.y &&
+                   rect.w == o.rect.w && rect.h == o.rect.h && dst.x == o.dst.x && dst.y == o.dst.y &&
+                   dst.w == o.dst.w && dst.h == o.dst.h && flip == o.flip && pixels == o.pixels &&
+                   pitch == o.pitch && width == o.width && height == o.height;
+        }
+    } cover, coverLast;
+    // The last frame drew coverLast itself: its pixels stay where drawnLast is not.
+    bool coverLastValid = false;
+    bool coverDrawn = false;
+    blit::RegionScratch region;
     std::vector<blit::Box> holes;  // what later steps cover opaquely, left out of the frame's cover
     FrameRecord frame, last;
     bool lastValid = false;
@@ -263,6 +290,7 @@ void Renderer::Resize(int width, int height) {
     // The software renderer draws into one surface for life: make a new one.
     DropKeptCopies(true);
     scratch_->lastValid = false;
+    scratch_->coverLastValid = false;
     for (auto& s : slots_) {
         if (s->texture) SDL_DestroyTexture(s->texture);
         s->texture = nullptr;
@@ -346,6 +374,7 @@ void Renderer::EndFrame() {
 
 void Renderer::Invalidate() {
     invalid_ = true;
+    scratch_->coverLastValid = false;
 }
 
 namespace {
@@ -457,7 +486,10 @@ void Renderer::Run(const FrameRecord& f) {
     // opaquely (a solid tile's middle): those boxes are left out of it.
     std::vector<blit::Box>& holes = scratch_->holes;
     holes.clear();
-    if (own && covered && f.commands[start].kind == Command::Kind::Copy) {
+    std::vector<blit::Box>& drawn = scratch_->drawn;
+    drawn.clear();
+    const bool coverCopy = own && covered && f.commands[start].kind == Command::Kind::Copy;
+    if (coverCopy) {
         const SDL_Rect* clipNow = startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr;
         for (std::size_t i = start + 1; i < f.commands.size(); ++i) {
             const Command& c = f.commands[i];
@@ -469,6 +501,31 @@ void Renderer::Run(const FrameRecord& f) {
                 clipNow = nullptr;
                 continue;
             }
+            // Where the step may draw, cut to its clip: the cover goes there again next frame.
+            SDL_Rect reach{};
+            if (c.kind == Command::Kind::Geometry) {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (int k = 0; k < c.vertices; ++k) {
+                    const SDL_FPoint& p = f.vertices[static_cast<std::size_t>(c.vertex + k)].position;
+                    x0 = std::min(x0, p.x);
+                    y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x);
+                    y1 = std::max(y1, p.y);
+                }
+                if (c.vertices > 0 && x1 - x0 < 1e7f && y1 - y0 < 1e7f)
+                    reach = {static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                             static_cast<int>(std::ceil(x1 - std::floor(x0))) + 3,
+                             static_cast<int>(std::ceil(y1 - std::floor(y0))) + 3};
+                else
+                    reach = {0, 0, f.width, f.height};
+            } else {
+                reach = {static_cast<int>(std::floor(c.dst.x)) - 1, static_cast<int>(std::floor(c.dst.y)) - 1,
+                         static_cast<int>(std::ceil(c.dst.w)) + 3, static_cast<int>(std::ceil(c.dst.h)) + 3};
+            }
+            const SDL_Rect screen{0, 0, f.width, f.height};
+            if (SDL_IntersectRect(&reach, &screen, &reach) &&
+                (!clipNow || SDL_IntersectRect(&reach, clipNow, &reach)))
+                drawn.push_back(toBox(reach));
             bool solid = false;
             if (c.kind == Command::Kind::Fill)
                 solid = c.blend == SDL_BLENDMODE_NONE;
@@ -484,6 +541,19 @@ void Renderer::Run(const FrameRecord& f) {
             holes.push_back(toBox(box));
         }
     }
+    // The same cover as the last frame's, which drew it itself: only where the last frame drew over it
+    // does it go again.
+    const std::vector<blit::Box>* within = nullptr;
+    Scratch::Cover& cover = scratch_->cover;
+    if (coverCopy) {
+        const Command& c = f.commands[start];
+        cover = {c.texture,     c.version,    c.rect,       c.dst,        c.flip,
+                 pixels.pixels, pixels.pitch, pixels.width, pixels.height};
+        if (scratch_->coverLastValid && cover == scratch_->coverLast && c.color.r == 255 &&
+            c.color.g == 255 && c.color.b == 255 && c.color.a == 255)
+            within = &scratch_->drawnLast;
+    }
+    scratch_->coverDrawn = false;
     blit::Box clip = startClip >= 0 ? toBox(f.commands[static_cast<std::size_t>(startClip)].rect) : whole;
     // Our own loops write the pixels only once SDL has drawn what it was given before.
     auto mine = [&] {
@@ -528,7 +598,8 @@ void Renderer::Run(const FrameRecord& f) {
                 sdlBusy_ = true;
                 break;
             case Command::Kind::Copy:
-                RunCopy(c, own ? &pixels : nullptr, clip, i == start ? &holes : nullptr);
+                RunCopy(c, own ? &pixels : nullptr, clip, i == start ? &holes : nullptr,
+                        i == start ? within : nullptr);
                 break;
             case Command::Kind::Geometry: {
                 std::shared_ptr<const Texture> picture = c.picture.lock();
@@ -547,6 +618,11 @@ void Renderer::Run(const FrameRecord& f) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     if (sdlBusy_) SDL_RenderFlush(sdl_);
     sdlBusy_ = false;
+    scratch_->coverLastValid = coverCopy && scratch_->coverDrawn;
+    if (scratch_->coverLastValid) {
+        scratch_->coverLast = cover;
+        std::swap(scratch_->drawn, scratch_->drawnLast);
+    }
 }
 
 bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Texture* picture,
@@ -581,21 +657,30 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
 }
 
 void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
-                       const std::vector<blit::Box>* holes) {
+                       const std::vector<blit::Box>* holes, const std::vector<blit::Box>* within) {
     std::shared_ptr<const Texture> picture = c.picture.lock();
     if (!picture) return;  // died since it was drawn: nothing to show
     if (c.kept && into) {
+        // Only the rows inside the clip and the target are drawn.
+        const int top = static_cast<int>(c.dst.y);
+        const int rowFrom = std::max({clip.y, 0, top}) - top;
+        const int rowTo = std::min({clip.y + clip.h, into->height, top + static_cast<int>(c.dst.h)}) - top;
         const Kept* kept = KeptCopy(*picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
-                                    (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0);
+                                    (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0,
+                                    true, rowFrom, rowTo);
         if (kept) {
             // A slice may cover fully where its picture does not (a tile's middle).
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
             if (sdlBusy_) SDL_RenderFlush(sdl_);
             sdlBusy_ = false;
-            if (holes && !holes->empty() && !blend && !kept->column && TintOf(c.color).white())
-                blit::CopyAround(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
-                                 kept->w, kept->w, kept->h, clip, holes->data(), static_cast<int>(holes->size()));
-            else if (kept->column)
+            if (holes && !blend && !kept->column && TintOf(c.color).white()) {
+                blit::CopyWithin(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
+                                 kept->pixels.data(), kept->w, kept->w, kept->h, clip,
+                                 within ? within->data() : nullptr,
+                                 within ? static_cast<int>(within->size()) : -1, holes->data(),
+                                 static_cast<int>(holes->size()), scratch_->region);
+                scratch_->coverDrawn = true;
+            } else if (kept->column)
                 blit::FillRows(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
                                static_cast<int>(c.dst.w), kept->h, clip, TintOf(c.color), blend);
             else
@@ -656,10 +741,12 @@ void Renderer::DropKeptCopies(bool all) {
 }
 
 const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX,
-                                         bool flipY, bool anyWidth) {
+                                         bool flipY, bool anyWidth, int rowFrom, int rowTo) {
     KeptKey key = KeyOf(t.id(), t.version(), texels, w, h, static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0)));
     if (Kept* k = anyWidth ? FindKept(key) : FindExact(key)) {
         k->lastFrame = frame_;
+        if (k->partial && (rowFrom < k->made0 || rowTo > k->made1) && !MakeRows(*k, t, rowFrom, rowTo))
+            return nullptr;
         return k;
     }
     SDL_Surface* src = t.surface();
@@ -681,6 +768,29 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         w = 1;
         flipX = false;
     }
+    SDL_Rect from = texels;
+    if (column) from.w = 1;
+    if (t.smooth && from.w == w && from.h != h) {
+        // Stretched only up or down (a tile's rim as the tile grows): our own rows, the same filter,
+        // only those drawn, so a picture whose height changes every frame costs what shows of it.
+        std::uint32_t alphas = 255;
+        for (int y = 0; y < from.h; ++y) {
+            const std::uint8_t* in = rows + y * pitch;
+            for (int x = 0; x < w; ++x) alphas &= in[x * 4 + 3];
+        }
+        Kept& k = Adopt(t, key, w, h);
+        // Rows between two opaque texel rows are opaque, so the picture's texels tell.
+        k.opaque = alphas == 255;
+        k.column = column;
+        k.partial = true;
+        k.flipX = flipX;
+        k.flipY = flipY;
+        k.from = from;
+        k.made0 = k.made1 = 0;
+        scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
+        MakeRows(k, t, rowFrom, rowTo);
+        return &k;
+    }
     Kept& k = Adopt(t, key, w, h);
     // Scaled straight into the copy, with the filter SDL scales with as it draws, so the picture matches.
     const stretch::Source in{rows, pitch, column ? 1 : texels.w, texels.h};
@@ -689,6 +799,31 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     k.column = column;
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;
+}
+
+bool Renderer::MakeRows(Kept& k, const Texture& t, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, k.h);
+    if (from >= to) return true;
+    SDL_Surface* src = t.surface();
+    if (!src || k.from.x + k.from.w > src->w || k.from.y + k.from.h > src->h) return false;
+    const std::uint8_t* rows =
+        static_cast<const std::uint8_t*>(src->pixels) + k.from.y * src->pitch + k.from.x * 4;
+    auto make = [&](int a, int b) {
+        blit::StretchRows(k.pixels.data(), k.w, rows, src->pitch, k.w, k.from.h, k.h, a, b, k.flipX, k.flipY);
+    };
+    if (k.made0 >= k.made1) {
+        make(from, to);
+        k.made0 = from;
+        k.made1 = to;
+        return true;
+    }
+    // Kept in one run: whatever lies between is made too.
+    if (from < k.made0) make(from, k.made0);
+    if (to > k.made1) make(k.made1, to);
+    k.made0 = std::min(k.made0, from);
+    k.made1 = std::max(k.made1, to);
+    return true;
 }
 
 Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int h) {
@@ -754,7 +889,7 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     k->h = h;
     k->lastFrame = frame_;
     k->source = t.weak_from_this();
-    k->opaque = k->column = false;
+    k->opaque = k->column = k->partial = false;
     if (k->pixels.capacity() < need) k->pixels.reserve(SizeClass(need));
     k->pixels.resize(need);
     return *k;

@@ -159,17 +159,24 @@ class Renderer {
     struct Kept;
     void Run(const FrameRecord& f);
     // into: the target's own pixels, when the renderer draws there itself.
-    // holes: boxes to leave out, drawn opaquely later in the frame.
+    // holes: boxes to leave out, drawn opaquely later in the frame; within: the only boxes to draw
+    // (null: all of it).
     void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
-                 const std::vector<blit::Box>* holes = nullptr);
+                 const std::vector<blit::Box>* holes = nullptr,
+                 const std::vector<blit::Box>* within = nullptr);
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
     // The copy for key, or (FindKept) one of the same picture whose rows are each one colour.
     Kept* FindExact(const KeptKey& key);
     Kept* FindKept(const KeptKey& key);
     // anyWidth: a copy of one texel a row may stand for it (drawn as rows of one colour).
+    // rowFrom, rowTo: the copy's rows to be drawn; a picture only stretched up or down is made
+    // just there (the rest as later drawn).
     const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,
-                         bool anyWidth = true);
+                         bool anyWidth = true, int rowFrom = 0, int rowTo = 1 << 30);
+    // Makes the rows of a copy made a part at a time that [from, to) needs; false when its picture cannot be
+    // read.
+    bool MakeRows(Kept& k, const Texture& t, int from, int to);
     // A new copy for key, w x h, taking over the storage of one not drawn this frame if it can.
     Kept& Adopt(const Texture& t, const KeptKey& key, int w, int h);
     // The whole picture times tint, premultiplied by its alpha.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -206,6 +207,94 @@ TEST(Blit, CopyAroundHolesLeavesOnlyTheHolesAlone) {
                 const std::size_t i = static_cast<std::size_t>(y * w + x);
                 ASSERT_EQ(around[i], inHole ? Pack(9, 9, 9, 255) : plain[i]) << c.what << " at " << x << "," << y;
             }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy kept to some boxes (what changed) and around others (what is drawn over it later) changes
+// exactly the pixels inside the first and outside the second.
+TEST(Blit, CopyWithinBoxesTouchesOnlyThemLessTheHoles) {
+    const int w = 40, h = 24;
+    auto src = Mixed(w * h, 33);
+    struct Case {
+        const char* what;
+        std::vector<Box> within, holes;
+        Box clip;
+    } cases[] = {
+        {"no boxes: nothing", {}, {}, {0, 0, w, h}},
+        {"two apart", {{2, 2, 5, 5}, {20, 10, 8, 6}}, {}, {0, 0, w, h}},
+        {"overlapping, touching, out of order",
+         {{15, 3, 10, 10}, {5, 5, 12, 4}, {25, 3, 4, 10}},
+         {},
+         {0, 0, w, h}},
+        {"with holes inside and across",
+         {{0, 0, 30, 20}},
+         {{4, 4, 6, 6}, {8, 2, 30, 3}, {-3, 15, 10, 20}},
+         {0, 0, w, h}},
+        {"a hole over a whole box", {{3, 3, 4, 4}, {10, 3, 5, 5}}, {{2, 2, 6, 6}}, {0, 0, w, h}},
+        {"past the edges, clipped", {{-4, -4, 12, 12}, {35, 20, 20, 20}}, {{0, 0, 3, 3}}, {1, 1, 36, 21}},
+    };
+    for (const auto& c : cases) {
+        const std::uint32_t old = Pack(9, 9, 9, 255);
+        std::vector<std::uint32_t> out(w * h, old);
+        vk::blit::RegionScratch scratch;
+        vk::blit::CopyWithin({out.data(), w, w, h}, 0, 0, src.data(), w, w, h, c.clip, c.within.data(),
+                             static_cast<int>(c.within.size()), c.holes.data(),
+                             static_cast<int>(c.holes.size()), scratch);
+        auto inside = [](const std::vector<Box>& boxes, int x, int y) {
+            for (const Box& b : boxes)
+                if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
+            return false;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool copied =
+                    inside(c.within, x, y) && !inside(c.holes, x, y) && inside({c.clip}, x, y);
+                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                ASSERT_EQ(out[i], copied ? src[i] : old) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
+// Rows stretched only up or down by our own loop are SDL's linear stretch exactly, made whole or a
+// few rows at a time, mirrored either way, taller or shorter than the picture.
+TEST(Blit, StretchedRowsAreSdlsLinearStretch) {
+    struct Case {
+        int w, srcH, h;
+        bool flipX, flipY;
+    } cases[] = {
+        {16, 96, 1988, false, false}, {1, 96, 500, false, false}, {7, 5, 6, true, false},
+        {5, 40, 13, false, true},     {3, 1, 9, true, true},      {9, 2, 2000, false, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.srcH, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(src && big);
+        auto px = Mixed(c.w * c.srcH, c.h);
+        for (int y = 0; y < c.srcH; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(src->pixels) + y * src->pitch, px.data() + y * c.w,
+                        static_cast<std::size_t>(c.w) * 4);
+        ASSERT_EQ(SDL_SoftStretchLinear(src, nullptr, big, nullptr), 0) << SDL_GetError();
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(c.w * c.h)), parts = whole;
+        const auto* in = static_cast<const std::uint8_t*>(src->pixels);
+        vk::blit::StretchRows(whole.data(), c.w, in, src->pitch, c.w, c.srcH, c.h, 0, c.h, c.flipX, c.flipY);
+        for (int y = 0; y < c.h; y += 3)
+            vk::blit::StretchRows(parts.data(), c.w, in, src->pitch, c.w, c.srcH, c.h, y, y + 3, c.flipX,
+                                  c.flipY);
+        EXPECT_EQ(whole, parts) << c.w << "x" << c.h;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const std::uint8_t* p = static_cast<const std::uint8_t*>(big->pixels) +
+                                        (c.flipY ? c.h - 1 - y : y) * big->pitch +
+                                        (c.flipX ? c.w - 1 - x : x) * 4;
+                ASSERT_EQ(whole[static_cast<std::size_t>(y * c.w + x)], Pack(p[0], p[1], p[2], p[3]))
+                    << c.w << "x" << c.srcH << " -> " << c.h << " at " << x << "," << y;
+            }
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(big);
     }
 }
 

@@ -729,6 +729,66 @@ TEST_F(RendererTest, ACoverLeftOutUnderSolidStepsDrawsTheSameFrame) {
     SDL_FreeSurface(frames[1]);
 }
 
+// Frame after frame, steps moving over one cover: drawn again only where the last frame drew over
+// it, each frame is exactly the one a new renderer draws whole. The cover changes once and the
+// frames are told to redraw once on the way; a tall picture stretched only up or down moves up
+// the screen, then down, so its copy is made a few rows at a time at either end.
+TEST_F(RendererTest, ACoverDrawnAgainOnlyWhereTheLastFrameDrewOverItGivesTheWholeFrame) {
+    auto ground = Gradient(true), clear = Gradient(false);
+    std::vector<std::uint8_t> px(100 * 100 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 7 / 5);
+    auto other = vk::Texture::FromRGBA(100, 100, px.data());
+    std::vector<std::uint8_t> tall(16 * 6 * 4);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = &tall[static_cast<std::size_t>((y * 16 + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(y * 40);
+            p[1] = static_cast<std::uint8_t>(x * 15);
+            p[2] = 90;
+            p[3] = static_cast<std::uint8_t>(x < 3 || x > 12 ? 60 + y * 30 : 255);
+        }
+    auto rim = vk::Texture::FromRGBA(16, 6, tall.data());
+    auto draw = [&](vk::Renderer& g, int k) {
+        vk::Quad q;
+        q.texture = k == 4 ? other.get() : ground.get();
+        q.rect = {0, 0, 100, 100};
+        g.Draw(q);
+        q.texture = clear.get();
+        q.rect = {5.f + 7.f * static_cast<float>(k), 10, 30, 40};
+        g.Draw(q);
+        q.texture = rim.get();
+        q.rect = {70, k < 4 ? -100.f - 50.f * static_cast<float>(k) : 40.f - 40.f * static_cast<float>(k - 4),
+                  16, 300};
+        g.Draw(q);
+        q.texture = nullptr;
+        q.rect = {60, 5.f + 9.f * static_cast<float>(k), 20, 20};
+        q.color = vk::Color(0.1f, 0.8f, 0.3f);
+        g.Draw(q);  // solid: the cover is left out under it
+        g.PushClip({0, 50, 100, 50});
+        q.rect = {10.f * static_cast<float>(k), 40, 30, 30};
+        q.color = vk::Color(1, 1, 0, 0.5f);
+        g.Draw(q);
+        g.PopClip();
+        q.texture = clear.get();
+        q.color = vk::Color::White();
+        q.rect = {-15, -15, 30, 30};
+        q.transform = vk::Mat2D::TRS({40, 70}, 25.f * static_cast<float>(k), {1, 1});
+        g.Draw(q);  // turned: triangles
+    };
+    for (int k = 0; k < 8; ++k) {
+        if (k == 6) r->Invalidate();
+        Render([&](vk::Renderer& g) { draw(g, k); });
+        auto whole = vk::Renderer::CreateOffscreen(100, 100);
+        whole->AddPass(vk::kBoardPass, [&](vk::Renderer& g) { draw(g, k); });
+        whole->RenderFrame();
+        SDL_Surface* expected = whole->ReadPixels();
+        auto [worst, differing] = Compare(shot, expected);
+        EXPECT_EQ(worst, 0) << "frame " << k << ": " << differing << " pixels differ";
+        SDL_FreeSurface(expected);
+    }
+}
+
 // On a window with no GPU (SDL's software renderer drawing into the window's surface) the frame
 // is the one drawn off screen.
 TEST(WindowRendererTest, ASoftwareWindowShowsTheFrameDrawnOffScreen) {

@@ -281,19 +281,6 @@ NoteSpan& NoteSpan::operator=(const NoteSpan& other) {
     return *this;
 }
 
-NoteSpan& NoteSpan::operator=(NoteSpan&& other) noexcept {
-    if (this == &other) return *this;
-    data_ = other.data_;
-    size_ = other.size_;
-    run_ = other.run_;
-    owned_ = other.owned_;
-    // A moved span stays as it was: moving is how a block fills its own spans.
-    keep_ = std::move(other.keep_);
-    keeper_ = other.keeper_;
-    other.keeper_ = nullptr;
-    return *this;
-}
-
 NoteRef NoteSpan::at(size_t i) const {
     if (i >= size_) throw std::out_of_range("NoteSpan::at");
     return (*this)[i];

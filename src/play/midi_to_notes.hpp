@@ -82,7 +82,18 @@ class NoteSpan {
     NoteSpan(const NoteSpan& other) { *this = other; }
     NoteSpan(NoteSpan&& other) noexcept { *this = std::move(other); }
     NoteSpan& operator=(const NoteSpan& other);
-    NoteSpan& operator=(NoteSpan&& other) noexcept;
+    // A moved span stays as it was: moving is how a block fills its own spans.
+    NoteSpan& operator=(NoteSpan&& other) noexcept {
+        if (this == &other) return *this;
+        data_ = other.data_;
+        size_ = other.size_;
+        run_ = other.run_;
+        owned_ = other.owned_;
+        keep_ = std::move(other.keep_);
+        keeper_ = other.keeper_;
+        other.keeper_ = nullptr;
+        return *this;
+    }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

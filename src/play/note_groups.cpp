@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -64,6 +65,11 @@ struct GroupBlock {
 struct SoundingGroup {
     NoteGroup group;
     NoteSpan notes;
+
+    SoundingGroup() = default;
+    // The span is made in place: neither copied nor moved.
+    SoundingGroup(NoteData* const* first, size_t count, const std::weak_ptr<const void>* keeper)
+        : notes(NoteSpan::Held(first, count, keeper)) {}
 };
 
 // Time as an unsigned key in the order of the floats, -0 and +0 alike.
@@ -169,39 +175,45 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
     const int shortLimit = tickPerTile / 2;
 
-    // Gathering: sorted input makes each chord a run from the first remaining note.
+    // Gathering: sorted input makes each chord a run from the first remaining
+    // note. Each note either joins the open group or begins the next, so the
+    // loop keeps the open group's figures in locals and writes them out on
+    // every note, with no inner loop whose end a song makes unpredictable.
     struct Gathered {
-        size_t first, count;
+        uint32_t first;  // a song's notes are counted in 32 bits (see GroupSongNotes)
         float main, earliest;
         bool hasShort;
     };
+    if (total > UINT32_MAX) throw std::length_error("more notes than a song can hold");
     thread_local std::vector<Gathered> gathered;
-    gathered.clear();
-    size_t next = 0;
-    while (next < total) {
-        // Kept in locals until the end: writing a flag into the record and
-        // copying it out at once stalls on every group.
-        const size_t start = next;
-        const float t0 = noteAt(next)->timeAppear;
-        float main = -1.0f, earliest = t0;
+    if (gathered.size() < total) gathered.resize(total);
+    Gathered* const out = gathered.data();
+    size_t count = 0;
+    {
+        uint32_t first = 0;
+        float t0 = 0.0f, main = 0.0f, earliest = 0.0f;
         bool hasShort = false;
-        // The first note always joins, so a window that is negative or NaN cannot stall the loop.
-        bool first = true;
-        // As NoteData::IsSameTimeAppear(t0, window), inlined for long songs.
-        while (next < total && (first || std::fabs(noteAt(next)->timeAppear - t0) <= window)) {
-            first = false;
-            const NoteData& note = *noteAt(next++);
-            if (main < 0.0f || main > note.timeAppear) main = note.timeAppear;
-            earliest = std::min(earliest, note.timeAppear);
-            hasShort = hasShort || note.totalTick <= shortLimit;
+        for (size_t i = 0; i < total; ++i) {
+            const NoteData& note = *noteAt(i);
+            const float t = note.timeAppear;
+            // As NoteData::IsSameTimeAppear(t0, window). The first note always
+            // joins, so a window that is negative or NaN still moves on.
+            const bool begins = (i == 0) | !(std::fabs(t - t0) <= window);
+            t0 = begins ? t : t0;
+            first = begins ? static_cast<uint32_t>(i) : first;
+            // The main note starts at -1 and takes any time that is earlier, or any when negative.
+            main = (begins | (main < 0.0f) | (main > t)) ? t : main;
+            earliest = (begins | (t < earliest)) ? t : earliest;  // std::min
+            hasShort = (!begins & hasShort) | (note.totalTick <= shortLimit);
+            count += begins;
+            out[count - 1] = {first, main, earliest, hasShort};
         }
-        gathered.push_back({start, next - start, main, earliest, hasShort});
     }
+    auto groupSize = [&](size_t i) { return (i + 1 < count ? out[i + 1].first : total) - out[i].first; };
 
     // Silent twins after every group with a short note but the last.
-    const size_t count = gathered.size();
     size_t twins = 0;
-    for (size_t i = 0; i + 1 < count; ++i) twins += gathered[i].hasShort;
+    for (size_t i = 0; i + 1 < count; ++i) twins += out[i].hasShort;
     const size_t orderBytes = RoundUp(total * sizeof(NoteData*));
     const size_t mainBytes = RoundUp(count * sizeof(NoteData));
     std::byte* tail = nullptr;
@@ -219,9 +231,9 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
         NoteData& main = *new (&mains[i]) NoteData;
         main.pitch = 60;
         main.volume = 1.0f;
-        main.timeAppear = gathered[i].main;
+        main.timeAppear = out[i].main;
         if (i + 1 < count) {
-            main.duration = gathered[i + 1].main - gathered[i].main;
+            main.duration = out[i + 1].main - out[i].main;
             main.totalTick = RoundHalfEvenToInt(main.duration / tickDuration);
         } else {
             main.totalTick = tickPerTile;
@@ -232,11 +244,9 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     auto* slots = reinterpret_cast<SoundingGroup*>(tail + orderBytes + mainBytes);
     block->slots = slots;
     for (size_t i = 0; i < count; ++i) {
-        const Gathered& g = gathered[i];
-        // Default-initialised, not value-initialised: zeroing the whole slot first costs more than filling it.
-        SoundingGroup& slot = *new (&slots[block->built]) SoundingGroup;
+        const Gathered& g = out[i];
+        SoundingGroup& slot = *new (&slots[block->built]) SoundingGroup(order + g.first, groupSize(i), keeper);
         ++block->built;
-        slot.notes = NoteSpan::Held(order + g.first, g.count, keeper);
         slot.group.notes = GroupNotes::Borrowed(&slot.notes);
         slot.group.mainNote = MainNote::Held(&mains[i], keeper);
         slot.group.timeAppearGroup = g.earliest;

@@ -40,18 +40,27 @@ constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen target
 // Kept copies stay within this; past it, those not drawn in the last frame go.
 constexpr std::size_t kKeptBudget = 48u << 20;
 // Frames a kept copy outlives its last use once its picture is gone or changed, or once
-// the copies take more than kKeptIdleBudget. A copy of a live picture stays while they fit:
+// the copies take more than the idle budget. A copy of a live picture stays while they fit:
 // a long list scrolled back draws the same glyphs again, minutes later.
 constexpr std::uint64_t kKeptFrames = 600;
+// The idle budget: this much at 540x960, as much more as a larger screen's copies are larger
+// (a 1080x1920 board's two backgrounds alone take 19 MB), at most kKeptIdleMax.
 constexpr std::size_t kKeptIdleBudget = 16u << 20;
+constexpr std::size_t kKeptIdleMax = 40u << 20;
+std::size_t IdleBudget(int width, int height) {
+    const double scale = static_cast<double>(width) * height / (540.0 * 960.0);
+    return std::clamp(static_cast<std::size_t>(static_cast<double>(kKeptIdleBudget) * scale), kKeptIdleBudget,
+                      kKeptIdleMax);
+}
 // Dropped copies keep their storage for the next new one (up to this much, within kKeptBudget with
 // the copies in use), so a picture drawn at a new size, or a new picture, allocates nothing.
 constexpr std::size_t kSpareBudget = 8u << 20;
 constexpr std::size_t kSpareCount = 256;
 
-// Copies' storage grows in steps of a quarter of a power of two: a picture growing
-// frame by frame (a popping star) outgrows its storage seldom.
+// Copies' storage grows in steps of a quarter of a power of two, small ones with a quarter to
+// spare: a picture growing frame by frame (a popping star, a digit's bounce) outgrows it seldom.
 std::size_t SizeClass(std::size_t n) {
+    if (n <= (64u << 10)) n += n / 4;
     if (n <= 64) return 64;
     const std::size_t quarter = std::bit_floor(n) / 4;
     return (n + quarter - 1) / quarter * quarter;
@@ -72,6 +81,8 @@ struct Renderer::Kept {
     bool partial = false, flipX = false, flipY = false;
     int made0 = 0, made1 = 0;
     SDL_Rect from{};
+    // Every row the same (the side of a tall box): pixels hold one row, for any height.
+    bool row = false;
 };
 
 // One drawing step of a frame, as recorded by the passes and run at its end.
@@ -398,6 +409,12 @@ KeptKey ColumnKey(KeptKey k) {
     k.flip &= 2;
     return k;
 }
+// One whose rows are all the same serves every height.
+KeptKey RowKey(KeptKey k) {
+    k.height = -1;
+    k.flip &= 1;
+    return k;
+}
 }  // namespace
 
 bool Renderer::CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h) {
@@ -423,6 +440,7 @@ Renderer::Kept* Renderer::FindKept(const KeptKey& key) {
     auto& kept = scratch_->kept;
     auto it = kept.find(key);
     if (it == kept.end()) it = kept.find(ColumnKey(key));
+    if (it == kept.end()) it = kept.find(RowKey(key));
     return it == kept.end() ? nullptr : &it->second;
 }
 
@@ -673,9 +691,12 @@ void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
             if (sdlBusy_) SDL_RenderFlush(sdl_);
             sdlBusy_ = false;
+            // A copy of one row is read again for every row of the box.
+            const int pitch = kept->row ? 0 : kept->w;
+            const int h = kept->row ? static_cast<int>(c.dst.h) : kept->h;
             if (holes && !blend && !kept->column && TintOf(c.color).white()) {
                 blit::CopyWithin(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
-                                 kept->pixels.data(), kept->w, kept->w, kept->h, clip,
+                                 kept->pixels.data(), pitch, kept->w, h, clip,
                                  within ? within->data() : nullptr,
                                  within ? static_cast<int>(within->size()) : -1, holes->data(),
                                  static_cast<int>(holes->size()), scratch_->region);
@@ -684,8 +705,8 @@ void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::
                 blit::FillRows(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
                                static_cast<int>(c.dst.w), kept->h, clip, TintOf(c.color), blend);
             else
-                blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
-                           kept->w, kept->w, kept->h, clip, TintOf(c.color), blend);
+                blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(), pitch,
+                           kept->w, h, clip, TintOf(c.color), blend);
             return;
         }
     }
@@ -709,7 +730,7 @@ void Renderer::DropKeptCopies(bool all) {
     auto& kept = scratch_->kept;
     const bool over = scratch_->keptBytes > kKeptBudget;
     if (!all && !over && frame_ % 64 != 0) return;
-    const bool roomy = scratch_->keptBytes <= kKeptIdleBudget;
+    const bool roomy = scratch_->keptBytes <= IdleBudget(width(), height());
     for (auto it = kept.begin(); it != kept.end();) {
         const std::uint64_t idle = frame_ - it->second.lastFrame;
         bool stale = idle > kKeptFrames;
@@ -763,13 +784,22 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         const auto* row = reinterpret_cast<const std::uint32_t*>(rows + y * pitch);
         column = std::all_of(row + 1, row + texels.w, [&](std::uint32_t p) { return p == row[0]; });
     }
+    // Likewise rows all the same (the sides of a held tile or of the star bar): one row is kept.
+    bool row = anyWidth && !column && texels.h > 1 && h > 1;
+    for (int y = 1; y < texels.h && row; ++y)
+        row = std::memcmp(rows + y * pitch, rows, static_cast<std::size_t>(texels.w) * 4) == 0;
     if (column) {
         key = ColumnKey(key);
         w = 1;
         flipX = false;
+    } else if (row) {
+        key = RowKey(key);
+        h = 1;
+        flipY = false;
     }
     SDL_Rect from = texels;
     if (column) from.w = 1;
+    if (row) from.h = 1;
     if (t.smooth && from.w == w && from.h != h) {
         // Stretched only up or down (a tile's rim as the tile grows): our own rows, the same filter,
         // only those drawn, so a picture whose height changes every frame costs what shows of it.
@@ -793,10 +823,11 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     }
     Kept& k = Adopt(t, key, w, h);
     // Scaled straight into the copy, with the filter SDL scales with as it draws, so the picture matches.
-    const stretch::Source in{rows, pitch, column ? 1 : texels.w, texels.h};
+    const stretch::Source in{rows, pitch, from.w, from.h};
     const std::uint8_t alphas = stretch::ToArgb(in, k.pixels.data(), w, h, t.smooth, flipX, flipY);
     k.opaque = alphas == 255;
     k.column = column;
+    k.row = row;
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;
 }
@@ -831,28 +862,28 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     auto& spares = scratch_->spare;
     // Storage to take over, first that holds this copy: a copy no longer drawn whose picture is
     // the same (a held tile's growing fill, a tile gone from the board), so a picture changing size
-    // keeps one copy; a dropped copy's (the smallest that holds it); a copy whose picture is gone
-    // (a tile's label made anew). Else the roomiest of these grows; else a new copy.
+    // keeps one copy; a dropped copy's; a copy whose picture is gone (a tile's label made anew).
+    // Of each kind the smallest that holds it (the roomier stay for the larger sizes a growing
+    // picture reaches), else the roomiest, which grows; else a new copy.
     const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    auto better = [need](std::size_t room, bool any, std::size_t best) {
+        return !any || (room >= need ? best < need || room < best : best < need && room > best);
+    };
     auto same = kept.end(), gone = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
         if (it->first.texture == key.texture) {
-            if (same == kept.end() || room > same->second.pixels.capacity()) same = it;
+            if (better(room, same != kept.end(), same == kept.end() ? 0 : same->second.pixels.capacity())) same = it;
         } else if (it->second.source.expired()) {
-            const std::size_t best = gone == kept.end() ? 0 : gone->second.pixels.capacity();
-            if (gone == kept.end() || (room >= need ? best < need || room < best : best < need && room > best))
-                gone = it;
+            if (better(room, gone != kept.end(), gone == kept.end() ? 0 : gone->second.pixels.capacity())) gone = it;
         }
     }
-    std::size_t spare = spares.size();  // the smallest that holds it, else the roomiest
-    for (std::size_t i = 0; i < spares.size(); ++i) {
-        const std::size_t room = spares[i].mapped().pixels.capacity();
-        const std::size_t best = spare == spares.size() ? 0 : spares[spare].mapped().pixels.capacity();
-        if (spare == spares.size() || (room >= need ? best < need || room < best : best < need && room > best))
+    std::size_t spare = spares.size();
+    for (std::size_t i = 0; i < spares.size(); ++i)
+        if (better(spares[i].mapped().pixels.capacity(), spare < spares.size(),
+                   spare < spares.size() ? spares[spare].mapped().pixels.capacity() : 0))
             spare = i;
-    }
     auto holds = [&](auto it) { return it != kept.end() && it->second.pixels.capacity() >= need; };
     const bool spareHolds = spare < spares.size() && spares[spare].mapped().pixels.capacity() >= need;
     Scratch::KeptMap::node_type node;
@@ -889,7 +920,7 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     k->h = h;
     k->lastFrame = frame_;
     k->source = t.weak_from_this();
-    k->opaque = k->column = k->partial = false;
+    k->opaque = k->column = k->row = k->partial = false;
     if (k->pixels.capacity() < need) k->pixels.reserve(SizeClass(need));
     k->pixels.resize(need);
     return *k;

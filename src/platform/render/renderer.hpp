@@ -138,6 +138,10 @@ class Renderer {
     // slower; kept for comparison).
     bool keepScaledCopies = true;
     std::size_t keptCopies() const;
+    // A picture drawn tinted or faded after it was drawn as it is (or the other way) costs
+    // nothing more: a GPU, or our own loops. SDL's software blitter sets a picture's blit up
+    // anew, with an allocation, each time its kind of draw changes.
+    bool tintsFreely() const { return !software_ || (direct_ && keepScaledCopies); }
 
     // A frame is recorded as the passes draw and run at its end. On a
     // software target a frame that records just what the last one did is not
@@ -166,10 +170,12 @@ class Renderer {
                  const std::vector<blit::Box>* within = nullptr);
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
-    // The copy for key, or (FindKept) one of the same picture whose rows are each one colour.
+    // The copy for key, or (FindKept) one of the same picture whose rows are each one colour, or
+    // whose rows are all the same.
     Kept* FindExact(const KeptKey& key);
     Kept* FindKept(const KeptKey& key);
-    // anyWidth: a copy of one texel a row may stand for it (drawn as rows of one colour).
+    // anyWidth: a copy of one texel a row, or of one row, may stand for it (drawn as rows of one
+    // colour, or one row again and again).
     // rowFrom, rowTo: the copy's rows to be drawn; a picture only stretched up or down is made
     // just there (the rest as later drawn).
     const Kept* KeptCopy(const Texture& t, const SDL_Rect& texels, int w, int h, bool flipX, bool flipY,

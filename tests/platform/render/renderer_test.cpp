@@ -438,6 +438,68 @@ TEST_F(RendererTest, ANewPictureTakesOverTheCopyOfOneThatIsGoneAndStillDrawsItsO
     }
 }
 
+// A smooth picture whose rows are all the same (a box's side) or, turned, whose columns are.
+vk::TexturePtr Side(bool rowsAlike) {
+    std::vector<std::uint8_t> px(7 * 12 * 4);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int k = rowsAlike ? x : y % 7;
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * 7 + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(40 * k);
+            p[1] = static_cast<std::uint8_t>(250 - 30 * k);
+            p[2] = 90;
+            p[3] = static_cast<std::uint8_t>(k == 0 ? 0 : 60 + 30 * k);
+        }
+    return vk::Texture::FromRGBA(7, 12, px.data());
+}
+
+TEST_F(RendererTest, ASideDrawnAtEveryLengthKeepsOneCopyAndDrawsWhatSdlScalingDraws) {
+    // Table: rows all alike stretched down (a held tile's side), stretched both ways, mirrored;
+    // and a picture whose rows differ, which needs a copy a length. Each frame draws two lengths.
+    struct Case {
+        const char* what;
+        bool rowsAlike;
+        float width;
+        bool flip;
+        std::size_t copies;
+    } cases[] = {
+        {"rows alike, 1:1 across", true, 7, false, 1},
+        {"rows alike, wider", true, 11, false, 1},
+        {"rows alike, mirrored", true, 5, true, 1},
+        {"rows differ", false, 7, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = vk::Renderer::CreateOffscreen(100, 100);
+        auto side = Side(c.rowsAlike);
+        for (float length : {30.f, 31.f, 57.f, 90.f, 12.f}) {
+            SDL_Surface* frames[2] = {};
+            for (int kept = 0; kept < 2; ++kept) {
+                r->keepScaledCopies = kept == 1;
+                Render([&](vk::Renderer& g) {
+                    vk::Quad under;
+                    under.rect = {0, 0, 100, 100};
+                    under.color = vk::Color(0.2f, 0.3f, 0.7f);
+                    g.Draw(under);
+                    vk::Quad q;
+                    q.texture = side.get();
+                    q.rect = {20, 4, c.width, length};
+                    q.flipX = q.flipY = c.flip;
+                    g.Draw(q);
+                    q.rect = {60, 2, c.width, length + 5};
+                    g.Draw(q);
+                });
+                frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+            }
+            auto [worst, differing] = Compare(frames[0], frames[1]);
+            EXPECT_LE(worst, 2) << length << " long: " << differing << " pixels differ";
+            SDL_FreeSurface(frames[0]);
+            SDL_FreeSurface(frames[1]);
+            EXPECT_EQ(r->keptCopies(), c.copies) << length << " long";
+        }
+    }
+}
+
 TEST_F(RendererTest, ACopyDroppedLendsItsStorageToTheNextNewPictureWhichDrawsOnlyItsOwnPixels) {
     // Table: the next picture's size against the dropped copy's storage (fits in it, needs more).
     struct Case {

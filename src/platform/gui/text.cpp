@@ -185,24 +185,34 @@ const GlyphMetrics& Metrics(bool bold, bool italic, int px, std::uint32_t cp) {
 
 // A character's picture in white. SDL's software blitter sets a picture's
 // blit up anew, with an allocation, each time it is drawn tinted after
-// untinted or see-through after opaque; so each such kind of draw (tint, 0-3)
-// has pictures of its own, and labels of two colours sharing a glyph do not
-// switch it back and forth every frame.
+// untinted or see-through after opaque; so where the renderer is that one,
+// each such kind of draw (tint, 0-3) has pictures of its own, and labels of
+// two colours sharing a glyph do not switch it back and forth every frame.
 const GlyphPicture& Picture(bool bold, bool italic, int px, std::uint32_t cp, int tint) {
     static const GlyphPicture none;
     if (cp == ' ') return none;
     auto& all = TheGlyphs().pictures;
-    const std::uint64_t key = GlyphKey(bold, italic, px, cp) | (static_cast<std::uint64_t>(tint & 3) << 2);
-    if (auto it = all.find(key); it != all.end()) return it->second;
-    GlyphPicture g;
+    auto keyOf = [&](std::uint32_t c) {
+        return GlyphKey(bold, italic, px, c) | (static_cast<std::uint64_t>(tint & 3) << 2);
+    };
+    if (auto it = all.find(keyOf(cp)); it != all.end()) return it->second;
     TTF_Font* font = TheFonts().Get(bold, italic, px);
-    if (SDL_Surface* s = font ? TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255}) : nullptr) {
-        g.texture = Texture::FromSurface(s);
-        g.width = s->w;
-        SDL_FreeSurface(s);
-        ++g_built;
-    }
-    return all.emplace(key, std::move(g)).first->second;
+    auto make = [&](std::uint32_t c) {
+        GlyphPicture g;
+        if (SDL_Surface* s = font ? TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255}) : nullptr) {
+            g.texture = Texture::FromSurface(s);
+            g.width = s->w;
+            SDL_FreeSurface(s);
+            ++g_built;
+        }
+        return all.emplace(keyOf(c), std::move(g)).first;
+    };
+    // A number's digits all at once: a score or a count shows a digit it has not shown before
+    // late in a play, where a new picture would be made in the middle of it.
+    if (cp >= '0' && cp <= '9')
+        for (std::uint32_t d = '0'; d <= '9'; ++d)
+            if (d != cp && !all.contains(keyOf(d))) make(d);
+    return make(cp)->second;
 }
 
 // Walks a plain line glyph by glyph as the font engine's whole-line render
@@ -599,7 +609,9 @@ bool Text::DrawGlyphs(const DrawState& state, Rect box, float scale, int px) {
     q.yUp = true;
     if (q.color.a <= 0) return true;
     auto full = [](float v) { return v >= 254.5f / 255.f; };
-    const int tint = (full(q.color.r) && full(q.color.g) && full(q.color.b) ? 0 : 1) | (full(q.color.a) ? 0 : 2);
+    const int tint = state.renderer->tintsFreely()
+                         ? 0
+                         : (full(q.color.r) && full(q.color.g) && full(q.color.b) ? 0 : 1) | (full(q.color.a) ? 0 : 2);
     WalkLine(bold, italic, px, text, [&](const GlyphMetrics& m, std::uint32_t cp, int pen) {
         const GlyphPicture& g = Picture(bold, italic, px, cp, tint);
         if (!g.texture) return;

@@ -389,11 +389,24 @@ TEST_F(GuiRenderTest, AGlyphLabelShowsANewNumberFromTheDigitsItHasDrawn) {
     t->text = "X7";
     Render();
     EXPECT_EQ(vk::Text::texturesBuilt(), built);
+    // Tinted and faded, it draws from the same pictures: this renderer tints as it copies.
+    t->color = Color(1, 0.75f, 0.25f, 0.6f);
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built);
+    // A number's first digit brings the others: a new size's "5", then every digit, one batch.
+    t->fontSize = 52;
+    t->text = "5";
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built + 10);
+    t->text = "9876043210";
+    Render();
+    EXPECT_EQ(vk::Text::texturesBuilt(), built + 10);
 }
 
 TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
     // Kerned pairs, a negative bearing, accents, bold and italic, each alignment's offset;
-    // white, tinted and see-through, as each kind of draw has pictures of its own.
+    // white, tinted and see-through (each kind of draw has pictures of its own where SDL's
+    // software blitter draws them).
     struct Case {
         const char* text;
         vk::FontStyle style;
@@ -445,7 +458,8 @@ TEST_F(GuiRenderTest, AGlyphLabelLooksLikeTheSameLineDrawnWhole) {
         // Drawn again, it takes no new picture.
         t->text = std::string(c.text) + " ";
         Render();
-        EXPECT_LE(vk::Text::texturesBuilt() - built, static_cast<long>(std::strlen(c.text))) << c.text;
+        // At most a picture a character, and the other digits with a number's first.
+        EXPECT_LE(vk::Text::texturesBuilt() - built, static_cast<long>(std::strlen(c.text)) + 9) << c.text;
         built = vk::Text::texturesBuilt();
         t->text = c.text;
         Render();

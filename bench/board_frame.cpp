@@ -4,8 +4,9 @@
 // the theme's background fading at the first star and crown). A dense piano
 // song (a tile every 1/16 s, a pair for every short note, a long note every
 // eighth) keeps the pool busy. Reports the heap allocations per frame once the
-// pool is warm and the bar has risen its first level (allocs: the count in the
-// measured frames, allocs_per_frame: per frame; both should be 0); the drawn
+// pool is warm and the star bar has risen through every level once, to rise
+// again in the measured frames (allocs: the count in the measured frames,
+// allocs_per_frame: per frame; both should be 0); the drawn
 // variant also renders the frame off screen and counts the label textures it
 // makes.
 #include <benchmark/benchmark.h>
@@ -111,6 +112,23 @@ void RunBoard(benchmark::State& state, bool draw, int width = 540, int height = 
     for (int since = -1; (warm < 600 || since < 240) && warm < 20000; ++warm) {
         frame();
         if (since >= 0 || levels > 0) ++since;
+    }
+    // Then on through every star level, so each level's pictures and looks have been shown once
+    // (the first showing of a picture makes its copies), and the bar starts again from empty: the
+    // measured frames rise through the levels as a play on a warm game does. Only for the run
+    // whose figures are kept: the short runs that size it need no warm-up this long.
+    GUIStartInGame* bar = nullptr;
+    if (state.max_iterations >= 500)
+        for (vk::GameObject* root : scene->GetRootGameObjects())
+            if (!bar) bar = root->GetComponentInChildren<GUIStartInGame>(true);
+    for (; bar && bar->starLevel < GUIStartInGame::kMaxLevel && warm < 20000; ++warm) frame();
+    if (bar) {
+        for (int i = 0; i < 600; ++i, ++warm) frame();  // the last level's pop and fade run out
+        bar->starLevel = 0;
+        bar->tappedTiles = 0;
+        bar->UpdateStar(0);
+        for (auto& box : bar->listStepBox)
+            if (StepBox* b = box.get()) b->ResetStep();
     }
     levels = 0;
 

@@ -89,20 +89,27 @@ struct Screen {
 void Scroll(benchmark::State& state, bool draw) {
     Screen s(draw);
     float end = s.scroller->ScrollSize();
-    // One pass down and back up warms every row view, text and look once.
-    for (float p = 0; p <= end; p += 25) {
-        s.scroller->SetScrollPosition(p);
-        s.Frame();
-    }
-    float pos = 0, step = 25;
-    long frames = 0, entering = 0, enteringAllocs = 0, steadyAllocs = 0;
-    long before = vkbench::Allocations();
-    long texts = vk::Text::texturesBuilt();
     // The visible rows' data range: a change means a row came into view and was filled.
     auto range = [&] {
         const auto& cells = s.scroller->activeCellViews();
         return cells.empty() ? std::pair{-1, -1} : std::pair{cells.front()->dataIndex, cells.back()->dataIndex};
     };
+    // One pass down and back up warms every row view, text and look once, rows entering
+    // from below and from above.
+    for (float p = 0; p <= end; p += 25) {
+        s.scroller->SetScrollPosition(p);
+        s.Frame();
+        range();
+    }
+    for (float p = end; p >= 0; p -= 25) {
+        s.scroller->SetScrollPosition(p);
+        s.Frame();
+        range();
+    }
+    float pos = 0, step = 25;
+    long frames = 0, entering = 0, enteringAllocs = 0, steadyAllocs = 0;
+    long before = vkbench::Allocations();
+    long texts = vk::Text::texturesBuilt();
     // 1,500 units a second at 60 frames: a brisk fling, a new row every ten frames.
     for (auto _ : state) {
         pos += step;

@@ -1,8 +1,12 @@
 #pragma once
-// Pitch correction for a mixer group: changes pitch, keeps tempo (SoundTouch).
+// Pitch correction for a mixer group: changes pitch, keeps tempo. SoundTouch
+// only stretches time (by 1/pitch) and our own resampler then moves the pitch:
+// SoundTouch's own pitch change designs a new filter, on the heap, at every
+// new pitch, and this one runs on the audio thread.
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace soundtouch {
 class SoundTouch;
@@ -39,7 +43,13 @@ private:
     // Audio thread: waits for the warm-up, once.
     void AwaitWarm();
 
+    // Moves what the stretcher has ready into the resampler's kept buffer.
+    void Drain();
+
     std::unique_ptr<soundtouch::SoundTouch> st_;
+    std::vector<float> stretched_;  // interleaved stereo, sized once; used from the front
+    std::size_t have_ = 0;          // frames in stretched_
+    double at_ = 0;                 // the resampler's read position in stretched_, in frames
     std::atomic<bool> warmed_{false};
     bool ready_ = false;  // audio thread's own copy of warmed_, once seen
     std::thread warm_;

@@ -6,7 +6,7 @@ namespace vk::block_pool {
 namespace {
 // Size classes of 64 bytes up to 4 KB; larger blocks go straight to the heap.
 // Blocks are never handed back to the heap: a chunk's blocks live for good.
-constexpr std::size_t kStep = 64, kClasses = 64, kChunkBytes = 4096;
+constexpr std::size_t kStep = 64, kClasses = 64, kChunkBytes = 16384;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false;
 #else
@@ -23,8 +23,8 @@ void* Get(std::size_t size) {
     std::size_t c = ClassOf(size);
     if (!kPooled || c == 0 || c >= kClasses) return ::operator new(size);
     if (!g_free[c]) {
-        // Refilled a few kilobytes at a time, so the first burst of a kind (a
-        // level-up's three icons at once) takes one allocation, not one each.
+        // Refilled 16 KB at a time: a play's tweens and routines (a level-up's
+        // three icons at once, each marker's punch kept) fit in its first chunk.
         std::size_t bytes = c * kStep, count = kChunkBytes / bytes < 4 ? 4 : kChunkBytes / bytes;
         auto* chunk = static_cast<unsigned char*>(::operator new(bytes * count));
         for (std::size_t i = count; i-- > 0;) {

@@ -7,6 +7,7 @@
 // is the heap's, so it still sees one used after it was freed.
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace vk::block_pool {
 

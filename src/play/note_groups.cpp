@@ -185,9 +185,15 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
         bool hasShort;
     };
     if (total > UINT32_MAX) throw std::length_error("more notes than a song can hold");
-    thread_local std::vector<Gathered> gathered;
-    if (gathered.size() < total) gathered.resize(total);
-    Gathered* const out = gathered.data();
+    // Room for a group per note, kept for the next song; left uninitialised,
+    // so that only the pages the groups use are ever touched.
+    thread_local std::unique_ptr<Gathered[]> gathered;
+    thread_local size_t room = 0;
+    if (room < total) {
+        gathered = std::make_unique_for_overwrite<Gathered[]>(total);
+        room = total;
+    }
+    Gathered* const out = gathered.get();
     size_t count = 0;
     {
         uint32_t first = 0;

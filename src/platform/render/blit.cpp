@@ -112,6 +112,46 @@ inline std::uint32_t Scale(std::uint32_t p, std::uint32_t k) {
     return rb | ag;
 }
 
+// n pixels of a premultiplied picture's texels, walked from (u, v) by (du, dv) in 16.16 texels,
+// blended over out: out = p + out x (255 - p.a) / 255 per channel, rounded.
+void BlendPremultipliedRun(std::uint32_t* out, int n, std::int64_t u, std::int64_t v, std::int64_t du,
+                           std::int64_t dv, const std::uint32_t* texels, int pitch, int width, int height,
+                           bool inside) {
+    auto texel = [&](std::int64_t tu, std::int64_t tv) {
+        int tx = static_cast<int>(tu >> 16), ty = static_cast<int>(tv >> 16);
+        if (!inside) {
+            tx = std::clamp(tx, 0, width - 1);
+            ty = std::clamp(ty, 0, height - 1);
+        }
+        return texels[static_cast<std::ptrdiff_t>(ty) * pitch + tx];
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    for (; x + 4 <= n; x += 4) {
+        alignas(16) std::uint32_t p[4];
+        for (int k = 0; k < 4; ++k, u += du, v += dv) p[k] = texel(u, v);
+        const __m128i pv = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(pv, zero)) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+        const __m128i plo = _mm_unpacklo_epi8(pv, zero), phi = _mm_unpackhi_epi8(pv, zero);
+        const __m128i ilo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(plo, 0xFF), 0xFF));
+        const __m128i ihi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(phi, 0xFF), 0xFF));
+        const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ilo));
+        const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ihi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(_mm_packus_epi16(lo, hi), pv));
+    }
+#endif
+    for (; x < n; ++x, u += du, v += dv) {
+        const std::uint32_t p = texel(u, v);
+        const std::uint32_t alpha = p >> 24;
+        if (alpha == 255)
+            out[x] = p;
+        else if (alpha != 0)
+            out[x] = p + Scale(out[x], 255 - alpha);
+    }
+}
+
 // box cut to clip and to the surface; false when nothing is left.
 bool Cut(const Surface& dst, Box& box, const Box& clip) {
     const int x0 = std::max({box.x, clip.x, 0}), y0 = std::max({box.y, clip.y, 0});
@@ -163,6 +203,22 @@ void StretchRows(std::uint32_t* out, int outPitch, const std::uint8_t* src, int 
                 ((((p >> 8) & 0x00FF00FFu) * g + ((q >> 8) & 0x00FF00FFu) * f) << 1) & 0xFF00FF00u;
             const std::uint32_t v = rb | ag;  // bytes R G B A in memory, as read
             o[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        }
+    }
+}
+
+void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h) {
+    const std::size_t stride = static_cast<std::size_t>(w) + 1;
+    std::fill_n(out, stride, 0u);
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = out + (static_cast<std::size_t>(y) + 1) * stride;
+        const std::uint32_t* above = row - stride;
+        const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::uint32_t run = 0;
+        row[0] = 0;
+        for (int x = 0; x < w; ++x) {
+            run += (in[x] >> 24) != 0;
+            row[x + 1] = above[x + 1] + run;
         }
     }
 }
@@ -359,7 +415,66 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
     const std::int64_t s0 = -(c.y - b.y) * kSub, s1 = -(a.y - c.y) * kSub, s2 = -(b.y - a.y) * kSub;
     // Texel points in 16.16 fixed point: whole texels by a shift, rounding down on either side of 0.
     const std::int64_t du = std::llround(dudx * 65536), dv = std::llround(dvdx * 65536);
+    // A picture whose clear texels are counted is drawn in bands of 8 rows, block by block of 8
+    // pixels: a block whose texels (with a texel to spare on each side) are all clear is passed
+    // over, and a block's texels lie close together in the picture however it is turned.
+    constexpr int kBlock = 8;
+    const bool blocks = picture && picture->premultiplied && picture->filled;
+    struct Run {
+        int x0 = 0, n = 0;
+        std::int64_t u = 0, v = 0;
+        bool inside = false;
+    } band[kBlock];
+    int bandRows = 0, bandTop = 0;
+    auto clearBlock = [&](int bx, int by) {
+        // Texel points at the block's outer pixel centres bound those of every pixel in it.
+        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+        for (int k = 0; k < 4; ++k) {
+            const double ox = bx + (k & 1 ? kBlock - 0.5 : 0.5) - static_cast<double>(a.x) / kSub;
+            const double oy = by + (k & 2 ? kBlock - 0.5 : 0.5) - static_cast<double>(a.y) / kSub;
+            const double tu = ca.u + ox * dudx + oy * dudy, tv = ca.v + ox * dvdx + oy * dvdy;
+            u0 = std::min(u0, tu);
+            u1 = std::max(u1, tu);
+            v0 = std::min(v0, tv);
+            v1 = std::max(v1, tv);
+        }
+        auto cell = [](double t, int lo, int hi) {
+            return static_cast<int>(
+                std::clamp(std::floor(t), static_cast<double>(lo), static_cast<double>(hi)));
+        };
+        const int tx0 = cell(u0 - 1, 0, picture->width - 1), tx1 = cell(u1 + 1, 0, picture->width - 1);
+        const int ty0 = cell(v0 - 1, 0, picture->height - 1), ty1 = cell(v1 + 1, 0, picture->height - 1);
+        const std::size_t stride = static_cast<std::size_t>(picture->width) + 1;
+        const std::uint32_t* f = picture->filled;
+        auto at = [&](int cx, int cy) {
+            return f[static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx)];
+        };
+        return at(tx1 + 1, ty1 + 1) - at(tx0, ty1 + 1) - at(tx1 + 1, ty0) + at(tx0, ty0) == 0;
+    };
+    auto flush = [&] {
+        if (bandRows == 0) return;
+        int x0 = dst.width, x1 = 0;
+        for (int r = 0; r < bandRows; ++r)
+            if (band[r].n > 0) {
+                x0 = std::min(x0, band[r].x0);
+                x1 = std::max(x1, band[r].x0 + band[r].n);
+            }
+        for (int bx = x0 - x0 % kBlock; bx < x1; bx += kBlock) {
+            if (clearBlock(bx, bandTop)) continue;
+            for (int r = 0; r < bandRows; ++r) {
+                const Run& run = band[r];
+                const int from = std::max(bx, run.x0), to = std::min(bx + kBlock, run.x0 + run.n);
+                if (from >= to) continue;
+                std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(bandTop + r) * dst.pitch;
+                BlendPremultipliedRun(row + from, to - from, run.u + du * (from - run.x0),
+                                      run.v + dv * (from - run.x0), du, dv, picture->pixels, picture->pitch,
+                                      picture->width, picture->height, run.inside);
+            }
+        }
+        bandRows = 0;
+    };
     for (int y = box.y; y < box.y + box.h; ++y) {
+        if (blocks && y % kBlock == 0) flush();
         const std::int64_t py = std::int64_t{y} * kSub + kSub / 2, px0 = std::int64_t{box.x} * kSub + kSub / 2;
         const std::int64_t w[3] = {edge(b, c, px0, py) + bias0, edge(c, a, px0, py) + bias1,
                                    edge(a, b, px0, py) + bias2};
@@ -396,6 +511,13 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         const std::int64_t uMax = std::int64_t{picture->width} << 16, vMax = std::int64_t{picture->height} << 16;
         const bool inside = std::min(u, uEnd) >= 0 && std::max(u, uEnd) < uMax && std::min(v, vEnd) >= 0 &&
                             std::max(v, vEnd) < vMax;
+        if (blocks) {
+            if (bandRows == 0) bandTop = y - y % kBlock;
+            // Rows of a band are its rows in order, an empty one kept as a run of none.
+            while (bandTop + bandRows < y) band[bandRows++] = Run{};
+            band[bandRows++] = {box.x + static_cast<int>(first), n, u, v, inside};
+            continue;
+        }
         if (picture->premultiplied) {
             for (int x = 0; x < n; ++x, u += du, v += dv) {
                 int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
@@ -428,6 +550,7 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
                 out[x] = BlendPixel(p, out[x]);
         }
     }
+    if (blocks) flush();
 }
 
 }  // namespace vk::blit

@@ -82,7 +82,14 @@ struct Picture {
     int width = 0, height = 0;
     // Tinted and premultiplied by its alpha already (Premultiply): drawn as it is.
     bool premultiplied = false;
+    // With premultiplied: (width + 1) x (height + 1) counts of the texels not wholly clear above and
+    // left of each texel corner (CountFilled), so blocks of the screen that map to clear texels only
+    // are passed over.
+    const std::uint32_t* filled = nullptr;
 };
+
+// The counts Picture::filled holds, for a w x h picture (pitch w).
+void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h);
 
 // out = in times tint, each colour channel then times the pixel's alpha (n pixels).
 void Premultiply(std::uint32_t* out, const std::uint32_t* in, int n, Tint tint);

@@ -56,6 +56,10 @@ std::size_t IdleBudget(int width, int height) {
 // the copies in use), so a picture drawn at a new size, or a new picture, allocates nothing.
 constexpr std::size_t kSpareBudget = 8u << 20;
 constexpr std::size_t kSpareCount = 256;
+// Copies of one picture's texels at different sizes kept before the next takes one over, for
+// copies up to so many pixels (a popping glyph or badge; a large panel scaling in keeps one).
+constexpr int kSizesKept = 4;
+constexpr std::size_t kSizesKeptPixels = std::size_t{1} << 16;
 
 // Copies' storage grows in steps of a quarter of a power of two, small ones with a quarter to
 // spare: a picture growing frame by frame (a popping star, a digit's bounce) outgrows it seldom.
@@ -656,6 +660,11 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
         const Kept* k = TintedCopy(*picture, color);
         if (!k) return false;
         texels = {k->pixels.data(), k->w, k->w, k->h, true};
+        // The counts of texels not clear follow the pixels.
+        const std::size_t n = static_cast<std::size_t>(k->w) * static_cast<std::size_t>(k->h);
+        if (k->pixels.size() >=
+            n + (static_cast<std::size_t>(k->w) + 1) * (static_cast<std::size_t>(k->h) + 1))
+            texels.filled = k->pixels.data() + n;
     }
     if (sdlBusy_) SDL_RenderFlush(sdl_);
     sdlBusy_ = false;
@@ -869,12 +878,22 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     auto better = [need](std::size_t room, bool any, std::size_t best) {
         return !any || (room >= need ? best < need || room < best : best < need && room > best);
     };
+    // A picture keeps a few sizes of the same texels before one of them is taken over: one that
+    // pops in and out on each tap goes through the same few sizes again and again.
+    auto sameTexels = [&](const KeptKey& k) {
+        return k.texture == key.texture && k.version == key.version && k.x == key.x && k.y == key.y &&
+               k.w == key.w && k.h == key.h;
+    };
+    int sizes = 0;
+    for (const auto& entry : kept) sizes += sameTexels(entry.first);
     auto same = kept.end(), gone = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
         if (it->first.texture == key.texture) {
-            if (better(room, same != kept.end(), same == kept.end() ? 0 : same->second.pixels.capacity())) same = it;
+            if (it->first.version == key.version && sizes < kSizesKept && need <= kSizesKeptPixels) continue;
+            if (better(room, same != kept.end(), same == kept.end() ? 0 : same->second.pixels.capacity()))
+                same = it;
         } else if (it->second.source.expired()) {
             if (better(room, gone != kept.end(), gone == kept.end() ? 0 : gone->second.pixels.capacity())) gone = it;
         }
@@ -937,6 +956,10 @@ const Renderer::Kept* Renderer::TintedCopy(const Texture& t, SDL_Color tint) {
     if (!plain) return nullptr;
     Kept& k = Adopt(t, key, plain->w, plain->h);
     blit::Premultiply(k.pixels.data(), plain->pixels.data(), static_cast<int>(k.pixels.size()), TintOf(tint));
+    // Followed by the counts of the texels not clear, so a turned picture passes over its clear parts.
+    const std::size_t n = k.pixels.size();
+    k.pixels.resize(n + (static_cast<std::size_t>(k.w) + 1) * (static_cast<std::size_t>(k.h) + 1));
+    blit::CountFilled(k.pixels.data() + n, k.pixels.data(), k.w, k.h);
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;
 }

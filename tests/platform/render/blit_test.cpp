@@ -299,3 +299,57 @@ TEST(Blit, StretchedRowsAreSdlsLinearStretch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Passing over blocks whose texels are all clear, four pixels a step elsewhere, a turned picture
+// draws exactly what the pixel-by-pixel loop draws, at any turn, cut by a clip or not.
+TEST(Blit, TurnedPicturesPassOverTheirClearPartsAndDrawTheSame) {
+    const int pw = 40, ph = 36;
+    // A ring: clear inside and out, solid and see-through texels on it.
+    std::vector<std::uint32_t> ring(static_cast<std::size_t>(pw * ph));
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const double d = std::hypot(x - 19.5, y - 17.5);
+            const auto a =
+                static_cast<std::uint8_t>(d >= 11 && d < 16 ? (d < 13 ? 255 : 40 + (x * 13) % 200) : 0);
+            ring[static_cast<std::size_t>(y * pw + x)] =
+                Pack(static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 7), 200, a);
+        }
+    std::vector<std::uint32_t> ready(ring.size());
+    vk::blit::Premultiply(ready.data(), ring.data(), static_cast<int>(ring.size()), {230, 180, 255, 140});
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>((pw + 1) * (ph + 1)));
+    vk::blit::CountFilled(counts.data(), ready.data(), pw, ph);
+    EXPECT_EQ(counts.back(), static_cast<std::uint32_t>(std::count_if(
+                                 ready.begin(), ready.end(), [](std::uint32_t p) { return p >> 24; })));
+    const int w = 100, h = 90;
+    const auto ground = Mixed(w * h, 5);
+    struct Case {
+        double turn;
+        Box clip;
+    } cases[] = {{0, {0, 0, w, h}},   {17, {0, 0, w, h}},  {45, {0, 0, w, h}},     {90, {0, 0, w, h}},
+                 {133, {0, 0, w, h}}, {270, {0, 0, w, h}}, {61, {13, 22, 51, 37}}, {200, {-5, 40, 200, 9}}};
+    for (const auto& c : cases) {
+        vk::blit::Corner q[4];
+        const double r = c.turn * 3.14159265358979 / 180, cs = std::cos(r), sn = std::sin(r);
+        const double lx[4] = {-31, 31, 31, -31}, ly[4] = {-27, -27, 27, 27};
+        for (int k = 0; k < 4; ++k)
+            q[k] = {static_cast<float>(50.3 + lx[k] * cs - ly[k] * sn),
+                    static_cast<float>(44.6 + lx[k] * sn + ly[k] * cs), k == 1 || k == 2 ? pw - 1.f : 0.f,
+                    k >= 2 ? ph - 1.f : 0.f};
+        std::vector<std::uint32_t> plain = ground, fast = ground;
+        vk::blit::Picture one{ready.data(), pw, pw, ph, true};
+        vk::blit::Picture skipping = one;
+        skipping.filled = counts.data();
+        const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& tri : halves) {
+            const vk::blit::Corner t[3] = {q[tri[0]], q[tri[1]], q[tri[2]]};
+            vk::blit::Triangle({plain.data(), w, w, h}, t, &one, c.clip, {});
+            vk::blit::Triangle({fast.data(), w, w, h}, t, &skipping, c.clip, {});
+        }
+        EXPECT_NE(plain, ground) << c.turn;
+        EXPECT_EQ(plain, fast) << "turned " << c.turn;
+    }
+}
+
+}  // namespace

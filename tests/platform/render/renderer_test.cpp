@@ -352,6 +352,27 @@ TEST_F(RendererTest, KeptScaledCopiesDrawWhatSdlScalingDraws) {
     }
 }
 
+// A picture that pops on every tap goes through the same few sizes again and again: a copy at
+// each stays, so none is made again. One that grows without end keeps only a few.
+TEST_F(RendererTest, APictureKeepsAFewSizesAndAGrowingOneOnlyAFew) {
+    auto tex = Gradient(false);
+    auto at = [&](float size) {
+        Render([&, size](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = tex.get();
+            q.rect = {10, 10, size, size};
+            g.Draw(q);
+        });
+    };
+    const float pops[] = {30, 33, 36, 33};
+    for (int round = 0; round < 3; ++round)
+        for (float size : pops) at(size);
+    EXPECT_EQ(r->keptCopies(), 3u);
+    const std::size_t before = r->keptCopies();
+    for (int i = 0; i < 40; ++i) at(40.f + static_cast<float>(i));
+    EXPECT_LE(r->keptCopies(), before + 4u);
+}
+
 TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
     auto tex = Gradient(true);
     vk::Rect where{0, 0, 100, 100};
@@ -455,7 +476,8 @@ vk::TexturePtr Side(bool rowsAlike) {
 
 TEST_F(RendererTest, ASideDrawnAtEveryLengthKeepsOneCopyAndDrawsWhatSdlScalingDraws) {
     // Table: rows all alike stretched down (a held tile's side), stretched both ways, mirrored;
-    // and a picture whose rows differ, which needs a copy a length. Each frame draws two lengths.
+    // and a picture whose rows differ, which needs a copy a length, of which a small picture keeps
+    // four. Each frame draws two lengths.
     struct Case {
         const char* what;
         bool rowsAlike;
@@ -466,7 +488,7 @@ TEST_F(RendererTest, ASideDrawnAtEveryLengthKeepsOneCopyAndDrawsWhatSdlScalingDr
         {"rows alike, 1:1 across", true, 7, false, 1},
         {"rows alike, wider", true, 11, false, 1},
         {"rows alike, mirrored", true, 5, true, 1},
-        {"rows differ", false, 7, false, 2},
+        {"rows differ", false, 7, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,7 +517,10 @@ TEST_F(RendererTest, ASideDrawnAtEveryLengthKeepsOneCopyAndDrawsWhatSdlScalingDr
             EXPECT_LE(worst, 2) << length << " long: " << differing << " pixels differ";
             SDL_FreeSurface(frames[0]);
             SDL_FreeSurface(frames[1]);
-            EXPECT_EQ(r->keptCopies(), c.copies) << length << " long";
+            if (c.rowsAlike)
+                EXPECT_EQ(r->keptCopies(), c.copies) << length << " long";
+            else
+                EXPECT_LE(r->keptCopies(), c.copies) << length << " long";
         }
     }
 }

@@ -44,9 +44,9 @@ constexpr std::size_t kKeptBudget = 48u << 20;
 // a long list scrolled back draws the same glyphs again, minutes later.
 constexpr std::uint64_t kKeptFrames = 600;
 // The idle budget: this much at 540x960, as much more as a larger screen's copies are larger
-// (a 1080x1920 board's two backgrounds alone take 19 MB), at most kKeptIdleMax.
+// (a 1080x1920 board's backgrounds alone take 29 MB), at most the whole budget.
 constexpr std::size_t kKeptIdleBudget = 16u << 20;
-constexpr std::size_t kKeptIdleMax = 40u << 20;
+constexpr std::size_t kKeptIdleMax = kKeptBudget;
 std::size_t IdleBudget(int width, int height) {
     const double scale = static_cast<double>(width) * height / (540.0 * 960.0);
     return std::clamp(static_cast<std::size_t>(static_cast<double>(kKeptIdleBudget) * scale), kKeptIdleBudget,

@@ -41,11 +41,14 @@ void TileBonus::DoCollect(std::function<void()> callback) {
     collectTween.Kill();
     if (sprite) {
         sprite->SetAlpha(1);
+        collected_ = std::move(callback);
         collectTween = vk::Tweens::Fade(*sprite, 0, kCollectFade)
                            .SetDelay(kCollectDelay)
-                           .OnComplete([this, callback = std::move(callback)] {
+                           .OnComplete([this] {
                                collectTween = {};
-                               if (callback) callback();
+                               std::function<void()> done = std::move(collected_);
+                               collected_ = nullptr;
+                               if (done) done();
                            });
     } else if (callback) {
         callback();

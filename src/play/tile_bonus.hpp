@@ -26,6 +26,10 @@ class TileBonus : public TileData {
     void DoCollect(std::function<void()> callback);
 
     void OnDestroy() override;
+
+  private:
+    // Kept here, so the fade's own callback captures only this tile (and allocates nothing).
+    std::function<void()> collected_;
 };
 
 class BonusController : public vk::Component {

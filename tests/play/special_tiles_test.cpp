@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_counter.hpp"
 #include "core/game_services.hpp"
 #include "core/user_data_helper.hpp"
 #include "gameplay_fixture.hpp"
@@ -193,6 +194,28 @@ TEST_F(SpecialTilesTest, ABonusTileDestroyedMidFadeTakesItsFadeAndCallbackWithIt
     Frames(30);
     EXPECT_EQ(called, 0);
     EXPECT_EQ(ctrl->gameState, GameState::Playing);
+}
+
+TEST_F(SpecialTilesTest, ACollectAfterTheFirstAllocatesNothingAndCallsBackOnce) {
+    AlwaysBonus();
+    StartSong(EvenSong(80, 0.5f, 0.2f));
+    ReleaseStartTile();
+    ctrl->autoPlay = true;
+    ASSERT_TRUE(RunUntil([&] { return Bonus()->IsActiveTileBonus(); }));
+    TileBonus* b = BonusTile();
+    int called = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        long before = vkbench::ThreadAllocations();
+        b->DoCollect([&called] { ++called; });
+        for (int i = 0; i < 60 && b->collectTween; ++i) Frame();
+        long allocations = vkbench::ThreadAllocations() - before;
+        EXPECT_EQ(called, round + 1);
+        EXPECT_FALSE(b->collectTween);
+        if (vkbench::kCounting && round > 0) {
+            EXPECT_EQ(allocations, 0);
+        }
+    }
 }
 
 TEST_F(SpecialTilesTest, APairsSecondTileTakesTheBonusTilesPlace) {

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VK_BLIT_AVX2 1
+#endif
 
 namespace vk::blit {
 
@@ -48,9 +52,94 @@ inline __m128i BlendHalf(__m128i s, __m128i d) {
 }
 #endif
 
+bool g_allowWide = true;
+
+#if defined(VK_BLIT_AVX2)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The same steps as the SSE2 ones below, eight pixels at a time (each 128-bit half as there).
+__attribute__((target("avx2"))) inline __m256i Div255x8(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendHalfx8(__m256i s, __m256i d) {
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    s = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, s),
+                        _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
+    __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, ia)));
+}
+
+// Blends whole steps of eight; gives how many pixels it did.
+__attribute__((target("avx2"))) int BlendRowx8(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
+    const bool white = t.white();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i mod =
+        _mm256_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alphas = _mm256_and_si256(sv, alphaBits);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
+        if (white && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaBits)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+        if (!white) {
+            slo = Div255x8(_mm256_mullo_epi16(slo, mod));
+            shi = Div255x8(_mm256_mullo_epi16(shi, mod));
+        }
+        __m256i lo = BlendHalfx8(slo, _mm256_unpacklo_epi8(dv, zero));
+        __m256i hi = BlendHalfx8(shi, _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int FillBlendRowx8(std::uint32_t* d, int n, std::uint32_t c) {
+    const __m256i zero = _mm256_setzero_si256();
+    const std::uint32_t a = c >> 24;
+    __m256i half = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(c)), zero);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    half = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, half),
+                           _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
+    const __m256i share = _mm256_mullo_epi16(half, _mm256_set1_epi16(static_cast<short>(a)));
+    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - a));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i lo =
+            Div255x8(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia)));
+        __m256i hi =
+            Div255x8(_mm256_add_epi16(share, _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+bool Wide() {
+#if defined(VK_BLIT_AVX2)
+    return g_allowWide && HasAvx2();
+#else
+    return false;
+#endif
+}
+
 void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
     const bool white = t.white();
     int i = 0;
+#if defined(VK_BLIT_AVX2)
+    if (Wide()) i = BlendRowx8(d, s, n, t);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -84,6 +173,9 @@ void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
 
 void FillBlendRow(std::uint32_t* d, int n, std::uint32_t c) {
     int i = 0;
+#if defined(VK_BLIT_AVX2)
+    if (Wide() && n >= 8) i = FillBlendRowx8(d, n, c);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const std::uint32_t a = c >> 24;
@@ -205,6 +297,14 @@ void StretchRows(std::uint32_t* out, int outPitch, const std::uint8_t* src, int 
             o[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
         }
     }
+}
+
+bool WideSteps() {
+    return Wide();
+}
+
+void AllowWideSteps(bool allow) {
+    g_allowWide = allow;
 }
 
 void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h) {

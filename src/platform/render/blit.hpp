@@ -33,6 +33,11 @@ constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b, std
     return std::uint32_t{a} << 24 | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | std::uint32_t{b};
 }
 
+// Blending steps eight pixels at a time where the processor has AVX2 (four with SSE2 else; the
+// same pixels either way). Off: the narrower steps only (tests compare the two).
+bool WideSteps();
+void AllowWideSteps(bool allow);
+
 // Fills box, cut to clip and to the surface, with colour c (its own alpha blends it when blend is set).
 void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend);
 

@@ -353,3 +353,29 @@ TEST(Blit, TurnedPicturesPassOverTheirClearPartsAndDrawTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Eight pixels a step (where the processor has them) blend exactly as four a step do, for copies
+// tinted or not and fills, at widths around both step sizes.
+TEST(Blit, WideStepsBlendTheSameAsNarrowOnes) {
+    if (!vk::blit::WideSteps()) GTEST_SKIP() << "no wide steps on this processor";
+    const int w = 37, h = 9;
+    const auto src = Mixed(w * h, 71), ground = Mixed(w * h, 72);
+    const Tint tints[] = {{}, {200, 90, 255, 128}, {255, 255, 255, 30}};
+    for (int width : {1, 7, 8, 9, 15, 16, 17, 37}) {
+        std::vector<std::uint32_t> out[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            vk::blit::AllowWideSteps(wide == 1);
+            out[wide] = ground;
+            const vk::blit::Surface dst{out[wide].data(), w, w, h};
+            for (int k = 0; k < 3; ++k)
+                vk::blit::Copy(dst, k, k * 3, src.data(), w, width, 3, {0, 0, w, h}, tints[k], true);
+            vk::blit::Fill(dst, {1, 0, width, h}, {0, 0, w, h}, {30, 200, 90, 77}, true);
+        }
+        vk::blit::AllowWideSteps(true);
+        EXPECT_EQ(out[0], out[1]) << width << " wide";
+    }
+}
+
+}  // namespace

@@ -31,9 +31,12 @@ class NoteBlock {
   public:
     explicit NoteBlock(size_t capacity) { Grow(capacity); }
     size_t size() const { return size_; }
+    // Each record's start tick, saturated to 32 bits, after the records.
+    uint32_t* ticks() { return reinterpret_cast<uint32_t*>(&slots_[capacity_]); }
     NoteData& operator[](size_t i) { return *std::launder(reinterpret_cast<NoteData*>(&slots_[i])); }
-    void push_back(const NoteData& note) {
+    void push_back(const NoteData& note, uint64_t start) {
         if (size_ == capacity_) Grow(capacity_ * 2);
+        ticks()[size_] = start > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(start);
         new (&slots_[size_++]) NoteData(note);
     }
     NoteData* data() { return size_ ? &(*this)[0] : nullptr; }
@@ -42,8 +45,13 @@ class NoteBlock {
   private:
     void Grow(size_t capacity) {
         capacity = std::max<size_t>(capacity, 1);
-        auto bigger = std::allocate_shared_for_overwrite<NoteSlot[]>(song_blocks::Allocator<NoteSlot>(), capacity);
-        if (size_) std::memcpy(bigger.get(), slots_.get(), size_ * sizeof(NoteSlot));
+        const size_t tickSlots = (capacity * sizeof(uint32_t) + sizeof(NoteSlot) - 1) / sizeof(NoteSlot);
+        auto bigger = std::allocate_shared_for_overwrite<NoteSlot[]>(song_blocks::Allocator<NoteSlot>(),
+                                                                      capacity + tickSlots);
+        if (size_) {
+            std::memcpy(bigger.get(), slots_.get(), size_ * sizeof(NoteSlot));
+            std::memcpy(&bigger[capacity], ticks(), size_ * sizeof(uint32_t));
+        }
         slots_ = std::move(bigger);
         capacity_ = capacity;
     }
@@ -99,7 +107,7 @@ class NotePairer {
     // The note the note-off closes, in ticks: timeAppear and duration hold the
     // start and length as floats, not yet in seconds. False when nothing of
     // this key is sounding.
-    bool Off(uint8_t key, uint64_t tick, NoteData& note) {
+    bool Off(uint8_t key, uint64_t tick, NoteData& note, uint64_t* start = nullptr) {
         const int32_t slot = top_[key];
         if (slot < 0) return false;
         const Pending on = pool_[slot];
@@ -114,6 +122,7 @@ class NotePairer {
         note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
         note.volume = static_cast<float>(on.velocity) / 116.0f;
         note.timeAppear = static_cast<float>(on.tick);
+        if (start) *start = on.tick;
         return true;
     }
 
@@ -177,9 +186,10 @@ class NoteReader {
             pairer_.On(event.data1, event.tick, event.data2);
         } else if (event.type == EventType::NoteOff) {
             NoteData note;
-            if (!pairer_.Off(event.data1, event.tick, note)) return;
+            uint64_t start = 0;
+            if (!pairer_.Off(event.data1, event.tick, note, &start)) return;
             if (secondsKnown_) ToSeconds(note, tickDuration_);
-            notes_.push_back(note);
+            notes_.push_back(note, start);
         } else if (event.type == EventType::Meta) {
             Meta(event);
         }
@@ -251,12 +261,13 @@ NoteSpan::NoteSpan(NoteList notes) {
     keep_ = std::move(owned);
 }
 
-NoteSpan NoteSpan::Run(NoteData* first, size_t count, std::shared_ptr<const void> keep) {
+NoteSpan NoteSpan::Run(NoteData* first, size_t count, std::shared_ptr<const void> keep, const uint32_t* startTicks) {
     NoteSpan span;
     span.data_ = first;
     span.size_ = static_cast<uint32_t>(count);
     span.run_ = true;
     span.keep_ = std::move(keep);
+    span.extra_ = startTicks;
     return span;
 }
 
@@ -275,9 +286,9 @@ NoteSpan& NoteSpan::operator=(const NoteSpan& other) {
     run_ = other.run_;
     owned_ = other.owned_;
     keep_ = other.keep_;
+    extra_ = other.run_ ? other.extra_ : nullptr;
     // A copy may outlive the block that holds the span.
-    keeper_ = nullptr;
-    if (!keep_ && other.keeper_) keep_ = other.keeper_->lock();
+    if (!keep_ && other.keeper()) keep_ = other.keeper()->lock();
     return *this;
 }
 
@@ -287,7 +298,7 @@ NoteRef NoteSpan::at(size_t i) const {
 }
 
 std::shared_ptr<NoteData> NoteSpan::Shared(size_t i) const {
-    if (!keep_ && keeper_) return std::shared_ptr<NoteData>(keeper_->lock(), (*this)[i].get());
+    if (!keep_ && keeper()) return std::shared_ptr<NoteData>(keeper()->lock(), (*this)[i].get());
     return std::shared_ptr<NoteData>(keep_, (*this)[i].get());
 }
 
@@ -428,7 +439,7 @@ std::optional<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes, 
     for (const auto& track : reader.tracks_) {
         TrackData data;
         if (track.named) data.trackName = MidiParser::DecodeUtf8(bytes.subspan(track.nameOffset, track.nameLength));
-        data.notes = NoteSpan::Run(base + track.first, track.count, keep);
+        data.notes = NoteSpan::Run(base + track.first, track.count, keep, store.ticks() + track.first);
         midi.AddTrack(std::move(data));
     }
     return midi;

@@ -66,7 +66,10 @@ class NoteSpan {
     NoteSpan(NoteList notes);
     // count records from first on, or the records first[0..count); keep keeps
     // them alive, or is empty when whoever holds the span does.
-    static NoteSpan Run(NoteData* first, size_t count, std::shared_ptr<const void> keep);
+    // startTicks, when given, holds each record's start tick as the reader
+    // met it (saturated to 32 bits): a hint for ordering the notes.
+    static NoteSpan Run(NoteData* first, size_t count, std::shared_ptr<const void> keep,
+                        const uint32_t* startTicks = nullptr);
     static NoteSpan Refs(NoteData* const* first, size_t count, std::shared_ptr<const void> keep);
     // The records first[0..count) of a block that holds the span and keeps
     // them alive; keeper watches the block. A copy keeps the block alive
@@ -75,7 +78,7 @@ class NoteSpan {
         NoteSpan span;
         span.data_ = const_cast<NoteData**>(first);
         span.size_ = static_cast<uint32_t>(count);
-        span.keeper_ = keeper;
+        span.extra_ = keeper;
         return span;
     }
 
@@ -90,8 +93,8 @@ class NoteSpan {
         run_ = other.run_;
         owned_ = other.owned_;
         keep_ = std::move(other.keep_);
-        keeper_ = other.keeper_;
-        other.keeper_ = nullptr;
+        extra_ = other.extra_;
+        other.extra_ = nullptr;
         return *this;
     }
 
@@ -139,6 +142,8 @@ class NoteSpan {
 
     // The first record when the records lie side by side, else null.
     NoteData* run() const { return run_ ? static_cast<NoteData*>(data_) : nullptr; }
+    // The run's start ticks (see Run), or null.
+    const uint32_t* startTicks() const { return run_ ? static_cast<const uint32_t*>(extra_) : nullptr; }
     // What keeps the notes alive; empty when the span's holder does.
     const std::shared_ptr<const void>& owner() const { return keep_; }
     // Note i as a shared record that keeps owner() alive.
@@ -153,8 +158,12 @@ class NoteSpan {
     uint32_t size_ = 0;
     bool run_ = false;
     bool owned_ = false;  // keep_ is this span's own list
+    const std::weak_ptr<const void>* keeper() const {
+        return run_ ? nullptr : static_cast<const std::weak_ptr<const void>*>(extra_);
+    }
     std::shared_ptr<const void> keep_;
-    const std::weak_ptr<const void>* keeper_ = nullptr;  // the holding block, when keep_ is empty
+    // A run's start ticks, or else the holding block's watcher when keep_ is empty.
+    const void* extra_ = nullptr;
 };
 
 struct TrackData {

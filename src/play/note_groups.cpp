@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <stdexcept>
 
 #include "play/json_out.hpp"
@@ -137,6 +139,16 @@ void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
     }
 }
 
+// Two buffers of at least n pairs, kept for the next song.
+std::pair<uint64_t*, uint64_t*> PairBuffers(size_t n) {
+    thread_local std::vector<uint64_t> front, back;
+    if (front.size() < n) {
+        front.resize(n);
+        back.resize(n);
+    }
+    return {front.data(), back.data()};
+}
+
 // The n pairs of (time key, place) that fill writes, ordered by key, equal
 // keys in the order of their places, which must rise and be unique. runs
 // splits the positions into the tracks, each sorted on its own and then
@@ -145,14 +157,8 @@ void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
 // next song.
 template <class Fill>
 std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& runs) {
-    thread_local std::vector<uint64_t> front, back;
-    if (front.size() < n) {
-        front.resize(n);
-        back.resize(n);
-    }
-    fill(front.data());
-    uint64_t* src = front.data();
-    uint64_t* dst = back.data();
+    auto [src, dst] = PairBuffers(n);
+    fill(src);
     for (size_t r = 0; r + 1 < runs.size(); ++r) SortRun(src + runs[r], src + runs[r + 1], dst + runs[r]);
     while (runs.size() > 2) {
         size_t kept = 1;
@@ -165,6 +171,70 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
         std::swap(src, dst);
     }
     return {src, n};
+}
+
+// The song's notes in (time, place) order as (start tick, place) pairs, or
+// nothing when the reader's start ticks cannot give it. One tempo holds for
+// the whole song, and below 2^23 ticks a later start is always a later time
+// (t * tickDuration rounds to strictly rising floats), so a stable radix sort
+// on the ticks, with the pairs filled in place order, gives the order without
+// comparing notes. The result is checked against the times all the same: the
+// records may have been changed since they were read.
+std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
+    if (total < 2) return {};
+    auto [src, dst] = PairBuffers(total);
+    uint32_t seen = 0;  // every tick's bits
+    size_t k = 0;
+    for (const auto& track : *midi.tracks) {
+        if (!track.notes || track.notes->size() <= 9) continue;
+        const uint32_t* ticks = track.notes->startTicks();
+        if (!ticks) return {};
+        const auto place = static_cast<uint64_t>(track.notes->run() - base);
+        for (size_t i = 0; i < track.notes->size(); ++i) {
+            seen |= ticks[i];
+            src[k++] = static_cast<uint64_t>(ticks[i]) << 32 | (place + i);
+        }
+    }
+    if (seen >> 23) return {};
+
+    constexpr int kPasses = 3;  // 8, 8 and 7 bits of a tick
+    std::array<std::array<uint32_t, 256>, kPasses> counts{};
+    for (size_t i = 0; i < total; ++i) {
+        const auto t = static_cast<uint32_t>(src[i] >> 32);
+        ++counts[0][t & 0xFF];
+        ++counts[1][(t >> 8) & 0xFF];
+        ++counts[2][t >> 16];
+    }
+    for (int d = 0; d < kPasses; ++d) {
+        const int shift = 32 + 8 * d;
+        auto& count = counts[d];
+        // A digit every tick shares moves nothing.
+        if (count[(src[0] >> shift) & 0xFF] == total) continue;
+        uint32_t sum = 0;
+        for (auto& c : count) {
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < total; ++i) {
+            const uint64_t v = src[i];
+            dst[count[(v >> shift) & 0xFF]++] = v;
+        }
+        std::swap(src, dst);
+    }
+
+    // Strictly rising (time key, place): the one order the merge would give.
+    uint64_t last = static_cast<uint64_t>(TimeKey(base[static_cast<uint32_t>(src[0])].timeAppear)) << 32 |
+                    static_cast<uint32_t>(src[0]);
+    bool rising = true;
+    for (size_t i = 1; i < total; ++i) {
+        const auto place = static_cast<uint32_t>(src[i]);
+        const uint64_t key = static_cast<uint64_t>(TimeKey(base[place].timeAppear)) << 32 | place;
+        rising &= last < key;
+        last = key;
+    }
+    if (!rising) return {};
+    return {src, total};
 }
 
 // noteAt(i) is the i-th note in time order; records keeps the notes alive.
@@ -515,7 +585,8 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
 
     // Pairs of (time, place in the block): the merged list's order on ties.
     const size_t total = runs.back();
-    auto order = StableOrder(
+    std::span<const uint64_t> order = TickOrder(midi, base, total);
+    if (order.size() != total) order = StableOrder(
         total,
         [&](uint64_t* pairs) {
             for (const auto& track : *midi.tracks) {

@@ -227,3 +227,46 @@ TEST(NoteStore, WrittenJsonIsTheTreesJson) {
         EXPECT_EQ(nlohmann::ordered_json::parse(text), replaced(expected));
     }
 }
+
+TEST(NoteStore, GroupingInOneGoOrdersByTimeWhateverTheStartTicksSay) {
+    // The start ticks the reader keeps order the notes only while they agree
+    // with the times: records changed after reading, and ticks past 2^23
+    // (where two ticks may round to one time), must group as the separate steps do.
+    auto json = [](const NoteGroupList& groups) {
+        std::string text;
+        JsonOut out(text);
+        WriteJson(out, groups);
+        return text;
+    };
+    MidiBuilder late(96);
+    late.Track().Tempo(0, 500000);
+    for (int i = 0; i < 12; ++i) late.On(i == 6 ? 9000000u : 5u, static_cast<uint8_t>(60 + i)).Off(7, static_cast<uint8_t>(60 + i));
+    late.Track();
+    AddNotes(late, 12, 64);
+    const Bytes lateSong = late.Build();
+    const Bytes song = Song();
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        std::function<void(MidiData&)> change;
+    } cases[] = {
+        {"as read", &song, [](MidiData&) {}},
+        {"a note moved to the front", &song, [](MidiData& m) { m.tracks->at(1).notes->back()->timeAppear = -1.0f; }},
+        {"two notes swapped in time", &song,
+         [](MidiData& m) { std::swap(m.tracks->at(0).notes->at(2)->timeAppear, m.tracks->at(0).notes->at(9)->timeAppear); }},
+        {"a start past 2^23 ticks", &lateSong, [](MidiData&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto midi = MidiToNotes::Midi2Notes(*c.bytes);
+        ASSERT_TRUE(midi);
+        c.change(*midi);
+        for (bool midiSound : {true, false}) {
+            NoteList merged = midi->CombieTrack();
+            SortNotesByTime(merged);
+            const std::string expected =
+                json(midiSound ? GroupMidiNotes(merged, 48, midi->tickDuration) : GroupBackingTrackNotes(merged));
+            EXPECT_EQ(json(GroupSongNotes(*midi, 48, midiSound)), expected);
+        }
+    }
+}

@@ -873,7 +873,9 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     // the same (a held tile's growing fill, a tile gone from the board), so a picture changing size
     // keeps one copy; a dropped copy's; a copy whose picture is gone (a tile's label made anew).
     // Of each kind the smallest that holds it (the roomier stay for the larger sizes a growing
-    // picture reaches), else the roomiest, which grows; else a new copy.
+    // picture reaches). Then the smallest that holds it of copies not drawn for kKeptFrames (a
+    // picture shown long ago is made again if it comes back): a copy made anew allocates. Else the
+    // roomiest of the first three kinds grows; else a new copy.
     const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     auto better = [need](std::size_t room, bool any, std::size_t best) {
         return !any || (room >= need ? best < need || room < best : best < need && room > best);
@@ -886,10 +888,13 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     };
     int sizes = 0;
     for (const auto& entry : kept) sizes += sameTexels(entry.first);
-    auto same = kept.end(), gone = kept.end();
+    auto same = kept.end(), gone = kept.end(), old = kept.end();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
+        if (frame_ - it->second.lastFrame > kKeptFrames && room >= need &&
+            (old == kept.end() || room < old->second.pixels.capacity()))
+            old = it;
         if (it->first.texture == key.texture) {
             if (it->first.version == key.version && sizes < kSizesKept && need <= kSizesKeptPixels) continue;
             if (better(room, same != kept.end(), same == kept.end() ? 0 : same->second.pixels.capacity()))
@@ -922,6 +927,8 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
         takeSpare();
     else if (holds(gone))
         take(gone);
+    else if (old != kept.end())
+        take(old);
     else if (same != kept.end())
         take(same);
     else if (spare < spares.size())

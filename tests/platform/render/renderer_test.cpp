@@ -525,6 +525,41 @@ TEST_F(RendererTest, ASideDrawnAtEveryLengthKeepsOneCopyAndDrawsWhatSdlScalingDr
     }
 }
 
+TEST_F(RendererTest, ANewCopyTakesOverOneLongUndrawnAndBothPicturesStillDrawTheirOwnPixels) {
+    auto first = Gradient(true), second = Gradient(false);
+    auto drawn = [&](vk::Texture* tex, vk::Rect where) {
+        SDL_Surface* frames[2] = {};
+        for (int kept = 1; kept >= 0; --kept) {
+            r->keepScaledCopies = kept == 1;
+            Render([&](vk::Renderer& g) {
+                vk::Quad q;
+                q.texture = tex;
+                q.rect = where;
+                g.Draw(q);
+            });
+            frames[kept] = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        }
+        r->keepScaledCopies = true;
+        auto [worst, differing] = Compare(frames[0], frames[1]);
+        EXPECT_LE(worst, 2) << differing << " pixels differ";
+        SDL_FreeSurface(frames[0]);
+        SDL_FreeSurface(frames[1]);
+    };
+    drawn(first.get(), {0, 0, 100, 100});
+    for (int i = 0; i < 700; ++i)
+        Render([i](vk::Renderer& g) {
+            vk::Quad q;
+            q.rect = {0, 0, 10, 10};
+            q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
+            g.Draw(q);
+        });
+    ASSERT_EQ(r->keptCopies(), 1u);  // its picture alive: kept while the copies fit
+    drawn(second.get(), {10, 20, 60, 45});
+    EXPECT_EQ(r->keptCopies(), 1u);  // in the storage of the copy not drawn for so long
+    drawn(first.get(), {0, 0, 100, 100});  // made again when it comes back
+    EXPECT_EQ(r->keptCopies(), 2u);
+}
+
 TEST_F(RendererTest, ACopyDroppedLendsItsStorageToTheNextNewPictureWhichDrawsOnlyItsOwnPixels) {
     // Table: the next picture's size against the dropped copy's storage (fits in it, needs more).
     struct Case {

@@ -221,10 +221,16 @@ void BlendPremultipliedRun(std::uint32_t* out, int n, std::int64_t u, std::int64
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     for (; x + 4 <= n; x += 4) {
-        alignas(16) std::uint32_t p[4];
-        for (int k = 0; k < 4; ++k, u += du, v += dv) p[k] = texel(u, v);
-        const __m128i pv = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(pv, zero)) == 0xFFFF) continue;
+        // Four texels straight into a register (through memory, the load waits on the stores).
+        const std::uint32_t t0 = texel(u, v), t1 = texel(u + du, v + dv);
+        const std::uint32_t t2 = texel(u + 2 * du, v + 2 * dv), t3 = texel(u + 3 * du, v + 3 * dv);
+        u += 4 * du;
+        v += 4 * dv;
+        if ((t0 | t1 | t2 | t3) == 0) continue;
+        const __m128i pv = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t0)),
+                                                                 _mm_cvtsi32_si128(static_cast<int>(t1))),
+                                              _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t2)),
+                                                                 _mm_cvtsi32_si128(static_cast<int>(t3))));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
         const __m128i plo = _mm_unpacklo_epi8(pv, zero), phi = _mm_unpackhi_epi8(pv, zero);
         const __m128i ilo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(plo, 0xFF), 0xFF));
@@ -308,19 +314,20 @@ void AllowWideSteps(bool allow) {
 }
 
 void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h) {
-    const std::size_t stride = static_cast<std::size_t>(w) + 1;
-    std::fill_n(out, stride, 0u);
+    const int cw = (w + kFilledCell - 1) / kFilledCell, ch = (h + kFilledCell - 1) / kFilledCell;
+    const std::size_t stride = static_cast<std::size_t>(cw) + 1;
+    std::fill_n(out, FilledCounts(w, h), 0u);
     for (int y = 0; y < h; ++y) {
-        std::uint32_t* row = out + (static_cast<std::size_t>(y) + 1) * stride;
-        const std::uint32_t* above = row - stride;
+        std::uint32_t* cells = out + static_cast<std::size_t>(y / kFilledCell + 1) * stride + 1;
         const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        std::uint32_t run = 0;
-        row[0] = 0;
-        for (int x = 0; x < w; ++x) {
-            run += (in[x] >> 24) != 0;
-            row[x + 1] = above[x + 1] + run;
-        }
+        for (int x = 0; x < w; ++x) cells[x / kFilledCell] += (in[x] >> 24) != 0;
     }
+    for (int cy = 1; cy <= ch; ++cy)
+        for (int cx = 1; cx <= cw; ++cx) {
+            std::uint32_t* c = out + static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx);
+            *c +=
+                c[-1] + c[-static_cast<std::ptrdiff_t>(stride)] - c[-static_cast<std::ptrdiff_t>(stride) - 1];
+        }
 }
 
 void Premultiply(std::uint32_t* out, const std::uint32_t* in, int n, Tint tint) {
@@ -544,12 +551,16 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         };
         const int tx0 = cell(u0 - 1, 0, picture->width - 1), tx1 = cell(u1 + 1, 0, picture->width - 1);
         const int ty0 = cell(v0 - 1, 0, picture->height - 1), ty1 = cell(v1 + 1, 0, picture->height - 1);
-        const std::size_t stride = static_cast<std::size_t>(picture->width) + 1;
+        // The cells those texels lie in: a small table, close at hand.
+        const std::size_t stride =
+            static_cast<std::size_t>((picture->width + kFilledCell - 1) / kFilledCell) + 1;
         const std::uint32_t* f = picture->filled;
         auto at = [&](int cx, int cy) {
             return f[static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx)];
         };
-        return at(tx1 + 1, ty1 + 1) - at(tx0, ty1 + 1) - at(tx1 + 1, ty0) + at(tx0, ty0) == 0;
+        const int cx0 = tx0 / kFilledCell, cx1 = tx1 / kFilledCell + 1;
+        const int cy0 = ty0 / kFilledCell, cy1 = ty1 / kFilledCell + 1;
+        return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == 0;
     };
     auto flush = [&] {
         if (bandRows == 0) return;

@@ -7,6 +7,7 @@
 // channel, rounded, with src and a first multiplied by the tint; the alpha
 // channel comes out as a + dst.a x (255 - a) / 255. Unblended, the tinted
 // source replaces what is there.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -87,11 +88,18 @@ struct Picture {
     int width = 0, height = 0;
     // Tinted and premultiplied by its alpha already (Premultiply): drawn as it is.
     bool premultiplied = false;
-    // With premultiplied: (width + 1) x (height + 1) counts of the texels not wholly clear above and
-    // left of each texel corner (CountFilled), so blocks of the screen that map to clear texels only
-    // are passed over.
+    // With premultiplied: counts of the texels not wholly clear (CountFilled), so blocks of the
+    // screen that map to clear texels only are passed over.
     const std::uint32_t* filled = nullptr;
 };
+
+// Picture::filled counts texels by cells of kFilledCell x kFilledCell: for each cell corner, the
+// texels not wholly clear in the cells above and left of it; FilledCounts(w, h) of them.
+inline constexpr int kFilledCell = 8;
+constexpr std::size_t FilledCounts(int w, int h) {
+    return static_cast<std::size_t>((w + kFilledCell - 1) / kFilledCell + 1) *
+           static_cast<std::size_t>((h + kFilledCell - 1) / kFilledCell + 1);
+}
 
 // The counts Picture::filled holds, for a w x h picture (pitch w).
 void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h);

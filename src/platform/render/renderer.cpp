@@ -662,9 +662,7 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
         texels = {k->pixels.data(), k->w, k->w, k->h, true};
         // The counts of texels not clear follow the pixels.
         const std::size_t n = static_cast<std::size_t>(k->w) * static_cast<std::size_t>(k->h);
-        if (k->pixels.size() >=
-            n + (static_cast<std::size_t>(k->w) + 1) * (static_cast<std::size_t>(k->h) + 1))
-            texels.filled = k->pixels.data() + n;
+        if (k->pixels.size() >= n + blit::FilledCounts(k->w, k->h)) texels.filled = k->pixels.data() + n;
     }
     if (sdlBusy_) SDL_RenderFlush(sdl_);
     sdlBusy_ = false;
@@ -965,7 +963,7 @@ const Renderer::Kept* Renderer::TintedCopy(const Texture& t, SDL_Color tint) {
     blit::Premultiply(k.pixels.data(), plain->pixels.data(), static_cast<int>(k.pixels.size()), TintOf(tint));
     // Followed by the counts of the texels not clear, so a turned picture passes over its clear parts.
     const std::size_t n = k.pixels.size();
-    k.pixels.resize(n + (static_cast<std::size_t>(k.w) + 1) * (static_cast<std::size_t>(k.h) + 1));
+    k.pixels.resize(n + blit::FilledCounts(k.w, k.h));
     blit::CountFilled(k.pixels.data() + n, k.pixels.data(), k.w, k.h);
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;

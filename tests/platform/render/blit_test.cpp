@@ -318,7 +318,7 @@ TEST(Blit, TurnedPicturesPassOverTheirClearPartsAndDrawTheSame) {
         }
     std::vector<std::uint32_t> ready(ring.size());
     vk::blit::Premultiply(ready.data(), ring.data(), static_cast<int>(ring.size()), {230, 180, 255, 140});
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>((pw + 1) * (ph + 1)));
+    std::vector<std::uint32_t> counts(vk::blit::FilledCounts(pw, ph));
     vk::blit::CountFilled(counts.data(), ready.data(), pw, ph);
     EXPECT_EQ(counts.back(), static_cast<std::uint32_t>(std::count_if(
                                  ready.begin(), ready.end(), [](std::uint32_t p) { return p >> 24; })));

@@ -37,7 +37,7 @@ struct KeptHash {
     }
 };
 constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen targets
-// Kept copies stay within this; past it, those not drawn in the last frame go.
+// Kept copies stay within this; past it, those drawn longest ago go (never one of the last frame).
 constexpr std::size_t kKeptBudget = 48u << 20;
 // Frames a kept copy outlives its last use once its picture is gone or changed, or once
 // the copies take more than the idle budget. A copy of a live picture stays while they fit:
@@ -145,9 +145,11 @@ struct Renderer::Scratch {
     // Dropped copies, map node and storage, for new copies to take over.
     std::vector<KeptMap::node_type> spare;
     std::size_t spareBytes = 0;
+    std::vector<KeptMap::iterator> byAge;  // copies in the order they were last drawn, when over the budget
     Scratch() {
         kept.reserve(1024);
         spare.reserve(kSpareCount);
+        byAge.reserve(1024);
     }
     // What the last frame drew over its cover, and which cover that was: where this frame's cover,
     // the same one, must be copied again (elsewhere the target still holds it).
@@ -737,6 +739,38 @@ void Renderer::DropKeptCopies(bool all) {
     auto& kept = scratch_->kept;
     const bool over = scratch_->keptBytes > kKeptBudget;
     if (!all && !over && frame_ % 64 != 0) return;
+    if (all || over) {
+        scratch_->spare.clear();
+        scratch_->spareBytes = 0;
+    }
+    // Dropped copies keep their storage for new ones while it fits, unless all go or they are over the budget.
+    auto drop = [&](Scratch::KeptMap::iterator it) {
+        const std::size_t bytes = it->second.pixels.capacity() * sizeof(std::uint32_t);
+        scratch_->keptBytes -= bytes;
+        auto node = kept.extract(it);
+        auto& spare = scratch_->spare;
+        if (!all && !over && spare.size() < kSpareCount && scratch_->spareBytes + bytes <= kSpareBudget &&
+            scratch_->keptBytes + scratch_->spareBytes + bytes <= kKeptBudget) {
+            node.mapped().source.reset();
+            scratch_->spareBytes += bytes;
+            spare.push_back(std::move(node));
+        }
+    };
+    if (over && !all) {
+        // Over the budget: those drawn longest ago go first (never one of the last frame), until the
+        // copies take 7/8 of it; the copies in use stay, so the next frames need not make them again.
+        auto& order = scratch_->byAge;
+        order.clear();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->second.lastFrame < frame_) order.push_back(it);
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a->second.lastFrame < b->second.lastFrame; });
+        for (auto it : order) {
+            if (scratch_->keptBytes <= kKeptBudget / 8 * 7) break;
+            drop(it);
+        }
+        return;
+    }
     const bool roomy = scratch_->keptBytes <= IdleBudget(width(), height());
     for (auto it = kept.begin(); it != kept.end();) {
         const std::uint64_t idle = frame_ - it->second.lastFrame;
@@ -745,26 +779,9 @@ void Renderer::DropKeptCopies(bool all) {
             const std::shared_ptr<const Texture> source = it->second.source.lock();
             stale = !source || source->version() != it->first.version;
         }
-        if (all || (over && idle > 0) || stale) {
-            const std::size_t bytes = it->second.pixels.capacity() * sizeof(std::uint32_t);
-            scratch_->keptBytes -= bytes;
-            auto next = std::next(it);
-            auto node = kept.extract(it);
-            it = next;
-            auto& spare = scratch_->spare;
-            if (!all && !over && spare.size() < kSpareCount && scratch_->spareBytes + bytes <= kSpareBudget &&
-                scratch_->keptBytes + scratch_->spareBytes + bytes <= kKeptBudget) {
-                node.mapped().source.reset();
-                scratch_->spareBytes += bytes;
-                spare.push_back(std::move(node));
-            }
-        } else {
-            ++it;
-        }
-    }
-    if (all || over) {
-        scratch_->spare.clear();
-        scratch_->spareBytes = 0;
+        auto next = std::next(it);
+        if (all || stale) drop(it);
+        it = next;
     }
 }
 

@@ -560,6 +560,23 @@ TEST_F(RendererTest, ANewCopyTakesOverOneLongUndrawnAndBothPicturesStillDrawThei
     EXPECT_EQ(r->keptCopies(), 2u);
 }
 
+TEST_F(RendererTest, OverTheCopyBudgetThoseDrawnLongestAgoGoFirst) {
+    // Five pictures each copied at 1600x1600 (10.5 MB), one a frame: the fifth takes the copies
+    // past their 48 MB budget, and only the oldest makes way.
+    r = vk::Renderer::CreateOffscreen(1000, 1000);
+    std::vector<vk::TexturePtr> pictures;
+    for (int i = 0; i < 5; ++i) pictures.push_back(Gradient(i % 2 == 0));
+    for (int i = 0; i < 5; ++i) {
+        Render([&](vk::Renderer& g) {
+            vk::Quad q;
+            q.texture = pictures[static_cast<std::size_t>(i)].get();
+            q.rect = {-300, -300, 1600, 1600};
+            g.Draw(q);
+        });
+        EXPECT_EQ(r->keptCopies(), std::min<std::size_t>(static_cast<std::size_t>(i) + 1, 4)) << i;
+    }
+}
+
 TEST_F(RendererTest, ACopyDroppedLendsItsStorageToTheNextNewPictureWhichDrawsOnlyItsOwnPixels) {
     // Table: the next picture's size against the dropped copy's storage (fits in it, needs more).
     struct Case {

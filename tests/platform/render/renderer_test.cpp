@@ -836,6 +836,8 @@ TEST_F(RendererTest, ACoverLeftOutUnderSolidStepsDrawsTheSameFrame) {
         tile.texture = solid.get();
         tile.rect = {20, 30, 30, 30};
         g.Draw(tile);  // solid, over part of the see-through one
+        tile.rect = {14, 12, 8, 8};
+        g.Draw(tile);  // solid, inside the see-through one: it shows all round
         g.PushClip({0, 0, 70, 100});
         tile.rect = {60, 5, 30, 30};
         g.Draw(tile);  // solid, half cut off by the clip: the cover shows right of it

@@ -543,8 +543,9 @@ void Renderer::Run(const FrameRecord& f) {
                 else
                     reach = {0, 0, f.width, f.height};
             } else {
-                reach = {static_cast<int>(std::floor(c.dst.x)) - 1, static_cast<int>(std::floor(c.dst.y)) - 1,
-                         static_cast<int>(std::ceil(c.dst.w)) + 3, static_cast<int>(std::ceil(c.dst.h)) + 3};
+                // Fills and copies sit on whole pixels (CopyAxisAligned rounds them): their own box.
+                reach = {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                         static_cast<int>(c.dst.h)};
             }
             const SDL_Rect screen{0, 0, f.width, f.height};
             if (SDL_IntersectRect(&reach, &screen, &reach) &&

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/engine/block_pool.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/blit.hpp"
 #include "platform/render/stretch.hpp"
@@ -73,7 +74,9 @@ std::size_t SizeClass(std::size_t n) {
 
 // A picture at its size on screen, in the target's order (ARGB8888).
 struct Renderer::Kept {
-    std::vector<std::uint32_t> pixels;
+    // Small copies' storage, like the map's nodes, comes from the block pool: a copy first made late
+    // in a play (a small picture at a size not seen before) takes a block left by others.
+    std::vector<std::uint32_t, block_pool::Allocator<std::uint32_t>> pixels;
     int w = 0, h = 0;
     std::uint64_t lastFrame = 0;
     std::weak_ptr<const Texture> source;  // expired: the picture is gone
@@ -139,7 +142,8 @@ struct Renderer::Scratch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<int> passIds;  // the frame's snapshot of passes, kept so frames allocate nothing
-    using KeptMap = std::unordered_map<KeptKey, Kept, KeptHash>;
+    using KeptMap = std::unordered_map<KeptKey, Kept, KeptHash, std::equal_to<KeptKey>,
+                                       block_pool::Allocator<std::pair<const KeptKey, Kept>>>;
     KeptMap kept;
     std::size_t keptBytes = 0;
     // Dropped copies, map node and storage, for new copies to take over.

@@ -24,6 +24,39 @@
 
 class JsonOut;
 
+// An input iterator over a list read by index whose elements are made on reading (a handle into
+// a song's block): it holds the one it is at, so a loop may bind a reference to it.
+template <class List, class Value>
+class ReadingIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Value*;
+    using reference = const Value&;
+    ReadingIterator() = default;
+    ReadingIterator(const List* list, size_t i) : list_(list), i_(i) { Load(); }
+    const Value& operator*() const { return at_; }
+    const Value* operator->() const { return &at_; }
+    ReadingIterator& operator++() {
+        ++i_;
+        Load();
+        return *this;
+    }
+    ReadingIterator operator++(int) {
+        ReadingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    friend bool operator==(const ReadingIterator& a, const ReadingIterator& b) { return a.i_ == b.i_; }
+
+  private:
+    void Load() { at_ = list_ && i_ < list_->size() ? (*list_)[i_] : Value(); }
+    const List* list_ = nullptr;
+    size_t i_ = 0;
+    Value at_;
+};
+
 struct NoteData {
     uint8_t pitch = 0;
     float timeAppear = 0.0f;  // seconds
@@ -107,36 +140,7 @@ class NoteSpan {
     NoteRef front() const { return (*this)[0]; }
     NoteRef back() const { return (*this)[size_ - 1]; }
 
-    // Holds the note it is at, so a loop may bind a reference to it.
-    class iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = NoteRef;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const NoteRef*;
-        using reference = const NoteRef&;
-        iterator() = default;
-        iterator(const NoteSpan* span, size_t i) : span_(span), i_(i) { Load(); }
-        const NoteRef& operator*() const { return at_; }
-        const NoteRef* operator->() const { return &at_; }
-        iterator& operator++() {
-            ++i_;
-            Load();
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator old = *this;
-            ++*this;
-            return old;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
-
-      private:
-        void Load() { at_ = span_ && i_ < span_->size() ? (*span_)[i_] : NoteRef(); }
-        const NoteSpan* span_ = nullptr;
-        size_t i_ = 0;
-        NoteRef at_;
-    };
+    using iterator = ReadingIterator<NoteSpan, NoteRef>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size_}; }
 

@@ -163,35 +163,7 @@ class NoteGroupList {
     void pop_back();
     void clear();
 
-    class iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = GroupRef;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const GroupRef*;
-        using reference = const GroupRef&;
-        iterator() = default;
-        iterator(const NoteGroupList* list, size_t i) : list_(list), i_(i) { Load(); }
-        const GroupRef& operator*() const { return at_; }
-        const GroupRef* operator->() const { return &at_; }
-        iterator& operator++() {
-            ++i_;
-            Load();
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator old = *this;
-            ++*this;
-            return old;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
-
-      private:
-        void Load() { at_ = list_ && i_ < list_->size() ? (*list_)[i_] : GroupRef(); }
-        const NoteGroupList* list_ = nullptr;
-        size_t i_ = 0;
-        GroupRef at_;
-    };
+    using iterator = ReadingIterator<NoteGroupList, GroupRef>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 

@@ -82,36 +82,50 @@ uint32_t TimeKey(float time) {
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// LSD radix sort of (key, position) pairs on the key: three passes of 11,
-// 11 and 10 bits through scratch, which must be as long.
+// Pairs of (key, place), the key in the high 32 bits, sorted by an LSD radix
+// sort on Passes digits of Width bits of the key, lowest first. The places
+// rise and are unique, so the result is a stable sort on the keys.
+template <int Width, int Passes>
+struct Radix {
+    static constexpr uint32_t kMask = (1u << Width) - 1;
+    static uint32_t Digit(uint64_t pair, int d) { return static_cast<uint32_t>(pair >> (32 + Width * d)) & kMask; }
+
+    std::array<std::array<uint32_t, 1u << Width>, Passes> counts{};
+
+    // Every pair is counted once before Sort.
+    void Count(uint64_t pair) {
+        for (int d = 0; d < Passes; ++d) ++counts[d][Digit(pair, d)];
+    }
+
+    // The n counted pairs of src sorted, in src or in dst (as long): the one returned.
+    uint64_t* Sort(uint64_t* src, uint64_t* dst, size_t n) {
+        for (int d = 0; d < Passes; ++d) {
+            auto& count = counts[d];
+            // A digit every key shares moves nothing.
+            if (count[Digit(src[0], d)] == n) continue;
+            uint32_t sum = 0;
+            for (auto& c : count) {
+                const uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t v = src[i];
+                dst[count[Digit(v, d)]++] = v;
+            }
+            std::swap(src, dst);
+        }
+        return src;
+    }
+};
+
+// On all 32 bits of the key, in place; scratch must be as long.
 void RadixSort(uint64_t* first, uint64_t* last, uint64_t* scratch) {
     const auto n = static_cast<size_t>(last - first);
-    constexpr int kShift[3] = {0, 11, 22};
-    constexpr uint32_t kMask[3] = {0x7FF, 0x7FF, 0x3FF};
-    std::array<std::array<uint32_t, 2048>, 3> counts{};
-    for (size_t i = 0; i < n; ++i) {
-        const auto k = static_cast<uint32_t>(first[i] >> 32);
-        for (int d = 0; d < 3; ++d) ++counts[d][(k >> kShift[d]) & kMask[d]];
-    }
-    uint64_t* src = first;
-    uint64_t* dst = scratch;
-    for (int d = 0; d < 3; ++d) {
-        auto& count = counts[d];
-        // A digit every key shares moves nothing.
-        if (count[(static_cast<uint32_t>(src[0] >> 32) >> kShift[d]) & kMask[d]] == n) continue;
-        uint32_t sum = 0;
-        for (auto& c : count) {
-            const uint32_t here = c;
-            c = sum;
-            sum += here;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t v = src[i];
-            dst[count[(static_cast<uint32_t>(v >> 32) >> kShift[d]) & kMask[d]]++] = v;
-        }
-        std::swap(src, dst);
-    }
-    if (src != first) std::copy(src, src + n, first);
+    Radix<11, 3> radix;
+    for (size_t i = 0; i < n; ++i) radix.Count(first[i]);
+    const uint64_t* sorted = radix.Sort(first, scratch, n);
+    if (sorted != first) std::copy(sorted, sorted + n, first);
 }
 
 // One track's pairs. A track lists its notes by their note-offs, which is
@@ -183,6 +197,7 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
 std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
     if (total < 2) return {};
     auto [src, dst] = PairBuffers(total);
+    Radix<8, 3> radix;  // for ticks below 2^23 (checked below)
     uint32_t seen = 0;  // every tick's bits
     size_t k = 0;
     for (const auto& track : *midi.tracks) {
@@ -192,36 +207,13 @@ std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, 
         const auto place = static_cast<uint64_t>(track.notes->run() - base);
         for (size_t i = 0; i < track.notes->size(); ++i) {
             seen |= ticks[i];
-            src[k++] = static_cast<uint64_t>(ticks[i]) << 32 | (place + i);
+            const uint64_t pair = static_cast<uint64_t>(ticks[i]) << 32 | (place + i);
+            radix.Count(pair);
+            src[k++] = pair;
         }
     }
     if (seen >> 23) return {};
-
-    constexpr int kPasses = 3;  // 8, 8 and 7 bits of a tick
-    std::array<std::array<uint32_t, 256>, kPasses> counts{};
-    for (size_t i = 0; i < total; ++i) {
-        const auto t = static_cast<uint32_t>(src[i] >> 32);
-        ++counts[0][t & 0xFF];
-        ++counts[1][(t >> 8) & 0xFF];
-        ++counts[2][t >> 16];
-    }
-    for (int d = 0; d < kPasses; ++d) {
-        const int shift = 32 + 8 * d;
-        auto& count = counts[d];
-        // A digit every tick shares moves nothing.
-        if (count[(src[0] >> shift) & 0xFF] == total) continue;
-        uint32_t sum = 0;
-        for (auto& c : count) {
-            const uint32_t here = c;
-            c = sum;
-            sum += here;
-        }
-        for (size_t i = 0; i < total; ++i) {
-            const uint64_t v = src[i];
-            dst[count[(v >> shift) & 0xFF]++] = v;
-        }
-        std::swap(src, dst);
-    }
+    src = radix.Sort(src, dst, total);
 
     // Strictly rising (time key, place): the one order the merge would give.
     uint64_t last = static_cast<uint64_t>(TimeKey(base[static_cast<uint32_t>(src[0])].timeAppear)) << 32 |

@@ -38,29 +38,48 @@ struct KeptHash {
     }
 };
 constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;  // off-screen targets
+// Budgets for kept copies are set for a 540x960 screen and grow with the screen's area (a copy
+// of the same picture on a 1080x1920 screen is four times as large), up to a cap each.
+double ScreenScale(int width, int height) {
+    return std::max(1.0, static_cast<double>(width) * height / (540.0 * 960.0));
+}
+std::size_t Scaled(std::size_t base, double scale, std::size_t cap) {
+    return std::min(cap, static_cast<std::size_t>(static_cast<double>(base) * scale));
+}
 // Kept copies stay within this; past it, those drawn longest ago go (never one of the last frame).
+// A play's working set (its board's four backgrounds, the HUD, the star decoration) fits with room
+// to spare: 48 MB at 540x960, 128 MB at 1080x1920 (whose backgrounds alone take 40 MB).
 constexpr std::size_t kKeptBudget = 48u << 20;
+constexpr std::size_t kKeptMax = 128u << 20;
+std::size_t KeptBudget(int width, int height) {
+    return Scaled(kKeptBudget, ScreenScale(width, height), kKeptMax);
+}
 // Frames a kept copy outlives its last use once its picture is gone or changed, or once
 // the copies take more than the idle budget. A copy of a live picture stays while they fit:
 // a long list scrolled back draws the same glyphs again, minutes later.
 constexpr std::uint64_t kKeptFrames = 600;
-// The idle budget: this much at 540x960, as much more as a larger screen's copies are larger
-// (a 1080x1920 board's backgrounds alone take 29 MB), at most the whole budget.
+// The idle budget: 16 MB at 540x960, 64 MB at 1080x1920.
 constexpr std::size_t kKeptIdleBudget = 16u << 20;
-constexpr std::size_t kKeptIdleMax = kKeptBudget;
 std::size_t IdleBudget(int width, int height) {
-    const double scale = static_cast<double>(width) * height / (540.0 * 960.0);
-    return std::clamp(static_cast<std::size_t>(static_cast<double>(kKeptIdleBudget) * scale), kKeptIdleBudget,
-                      kKeptIdleMax);
+    return Scaled(kKeptIdleBudget, ScreenScale(width, height), KeptBudget(width, height));
 }
-// Dropped copies keep their storage for the next new one (up to this much, within kKeptBudget with
+// Dropped copies keep their storage for the next new one (up to this much, within the budget with
 // the copies in use), so a picture drawn at a new size, or a new picture, allocates nothing.
 constexpr std::size_t kSpareBudget = 8u << 20;
 constexpr std::size_t kSpareCount = 256;
+std::size_t SpareBudget(int width, int height) {
+    return Scaled(kSpareBudget, ScreenScale(width, height), KeptBudget(width, height) / 4);
+}
 // Copies of one picture's texels at different sizes kept before the next takes one over, for
 // copies up to so many pixels (a popping glyph or badge; a large panel scaling in keeps one).
 constexpr int kSizesKept = 4;
 constexpr std::size_t kSizesKeptPixels = std::size_t{1} << 16;
+
+// A copy not drawn for kKeptFrames lends its storage to a new copy of about its size (at most
+// kLendRatio times as large, at most kSizesKeptPixels): a glyph or badge shown long ago is cheap to
+// make again, while a whole-screen background, which costs a frame to make, stays while the copies fit.
+constexpr std::size_t kLendRatio = 4;
+constexpr std::size_t kLendMin = 1024;  // pixels: below this any old copy lends (its storage is tiny)
 
 // Copies' storage grows in steps of a quarter of a power of two, small ones with a quarter to
 // spare: a picture growing frame by frame (a popping star, a digit's bounce) outgrows it seldom.
@@ -742,7 +761,9 @@ std::size_t Renderer::keptCopies() const {
 
 void Renderer::DropKeptCopies(bool all) {
     auto& kept = scratch_->kept;
-    const bool over = scratch_->keptBytes > kKeptBudget;
+    const int w = width(), h = height();
+    const std::size_t budget = KeptBudget(w, h);
+    const bool over = scratch_->keptBytes > budget;
     if (!all && !over && frame_ % 64 != 0) return;
     if (all || over) {
         scratch_->spare.clear();
@@ -754,8 +775,8 @@ void Renderer::DropKeptCopies(bool all) {
         scratch_->keptBytes -= bytes;
         auto node = kept.extract(it);
         auto& spare = scratch_->spare;
-        if (!all && !over && spare.size() < kSpareCount && scratch_->spareBytes + bytes <= kSpareBudget &&
-            scratch_->keptBytes + scratch_->spareBytes + bytes <= kKeptBudget) {
+        if (!all && !over && spare.size() < kSpareCount && scratch_->spareBytes + bytes <= SpareBudget(w, h) &&
+            scratch_->keptBytes + scratch_->spareBytes + bytes <= budget) {
             node.mapped().source.reset();
             scratch_->spareBytes += bytes;
             spare.push_back(std::move(node));
@@ -771,12 +792,12 @@ void Renderer::DropKeptCopies(bool all) {
         std::sort(order.begin(), order.end(),
                   [](const auto& a, const auto& b) { return a->second.lastFrame < b->second.lastFrame; });
         for (auto it : order) {
-            if (scratch_->keptBytes <= kKeptBudget / 8 * 7) break;
+            if (scratch_->keptBytes <= budget / 8 * 7) break;
             drop(it);
         }
         return;
     }
-    const bool roomy = scratch_->keptBytes <= IdleBudget(width(), height());
+    const bool roomy = scratch_->keptBytes <= IdleBudget(w, h);
     for (auto it = kept.begin(); it != kept.end();) {
         const std::uint64_t idle = frame_ - it->second.lastFrame;
         bool stale = idle > kKeptFrames;
@@ -886,17 +907,20 @@ bool Renderer::MakeRows(Kept& k, const Texture& t, int from, int to) {
     return true;
 }
 
-Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int h) {
+Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int h, std::size_t extra) {
     auto& kept = scratch_->kept;
     auto& spares = scratch_->spare;
     // Storage to take over, first that holds this copy: a copy no longer drawn whose picture is
     // the same (a held tile's growing fill, a tile gone from the board), so a picture changing size
     // keeps one copy; a dropped copy's; a copy whose picture is gone (a tile's label made anew).
     // Of each kind the smallest that holds it (the roomier stay for the larger sizes a growing
-    // picture reaches). Then the smallest that holds it of copies not drawn for kKeptFrames (a
-    // picture shown long ago is made again if it comes back): a copy made anew allocates. Else the
-    // roomiest of the first three kinds grows; else a new copy.
-    const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // picture reaches). Then the smallest that holds it of small copies not drawn for kKeptFrames
+    // and not much larger (a picture shown long ago is made again if it comes back): a copy made
+    // anew allocates. Else the roomiest of the first three kinds grows; else a new copy.
+    // Storage for extra pixels past the copy's own is kept too (a tinted copy's counts).
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::size_t need = pixels + extra;
+    const std::size_t lends = std::min(kSizesKeptPixels, std::max(kLendMin, need * kLendRatio));
     auto better = [need](std::size_t room, bool any, std::size_t best) {
         return !any || (room >= need ? best < need || room < best : best < need && room > best);
     };
@@ -912,7 +936,7 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
-        if (frame_ - it->second.lastFrame > kKeptFrames && room >= need &&
+        if (frame_ - it->second.lastFrame > kKeptFrames && room >= need && room <= lends &&
             (old == kept.end() || room < old->second.pixels.capacity()))
             old = it;
         if (it->first.texture == key.texture) {
@@ -962,13 +986,14 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     } else {
         k = &kept.emplace(key, Kept{}).first->second;
     }
+    ++copiesMade_;
     k->w = w;
     k->h = h;
     k->lastFrame = frame_;
     k->source = t.weak_from_this();
     k->opaque = k->column = k->row = k->partial = false;
     if (k->pixels.capacity() < need) k->pixels.reserve(SizeClass(need));
-    k->pixels.resize(need);
+    k->pixels.resize(pixels);
     return *k;
 }
 
@@ -981,7 +1006,7 @@ const Renderer::Kept* Renderer::TintedCopy(const Texture& t, SDL_Color tint) {
     }
     const Kept* plain = KeptCopy(t, all, all.w, all.h, false, false, false);
     if (!plain) return nullptr;
-    Kept& k = Adopt(t, key, plain->w, plain->h);
+    Kept& k = Adopt(t, key, plain->w, plain->h, blit::FilledCounts(plain->w, plain->h));
     blit::Premultiply(k.pixels.data(), plain->pixels.data(), static_cast<int>(k.pixels.size()), TintOf(tint));
     // Followed by the counts of the texels not clear, so a turned picture passes over its clear parts.
     const std::size_t n = k.pixels.size();

@@ -138,6 +138,8 @@ class Renderer {
     // slower; kept for comparison).
     bool keepScaledCopies = true;
     std::size_t keptCopies() const;
+    // Copies made so far, each once more when one dropped is made again.
+    long copiesMade() const { return copiesMade_; }
     // A picture drawn tinted or faded after it was drawn as it is (or the other way) costs
     // nothing more: a GPU, or our own loops. SDL's software blitter sets a picture's blit up
     // anew, with an allocation, each time its kind of draw changes.
@@ -183,8 +185,9 @@ class Renderer {
     // Makes the rows of a copy made a part at a time that [from, to) needs; false when its picture cannot be
     // read.
     bool MakeRows(Kept& k, const Texture& t, int from, int to);
-    // A new copy for key, w x h, taking over the storage of one not drawn this frame if it can.
-    Kept& Adopt(const Texture& t, const KeptKey& key, int w, int h);
+    // A new copy for key, w x h (storage for extra pixels more), taking over the storage of one not
+    // drawn this frame if it can.
+    Kept& Adopt(const Texture& t, const KeptKey& key, int w, int h, std::size_t extra = 0);
     // The whole picture times tint, premultiplied by its alpha.
     const Kept* TintedCopy(const Texture& t, SDL_Color tint);
     // Triangles of one colour drawn by our own loops; false leaves them to SDL.
@@ -218,6 +221,7 @@ class Renderer {
     bool redrawn_ = false;
     bool invalid_ = false;
     long framesRedrawn_ = 0;
+    long copiesMade_ = 0;
     std::uint64_t frame_ = 0;
     struct Scratch;
     std::unique_ptr<Scratch> scratch_;

@@ -554,26 +554,37 @@ TEST_F(RendererTest, ANewCopyTakesOverOneLongUndrawnAndBothPicturesStillDrawThei
             g.Draw(q);
         });
     ASSERT_EQ(r->keptCopies(), 1u);  // its picture alive: kept while the copies fit
-    drawn(second.get(), {10, 20, 60, 45});
+    // Not much smaller than it (a quarter of its storage or more).
+    drawn(second.get(), {10, 20, 80, 60});
     EXPECT_EQ(r->keptCopies(), 1u);  // in the storage of the copy not drawn for so long
     drawn(first.get(), {0, 0, 100, 100});  // made again when it comes back
     EXPECT_EQ(r->keptCopies(), 2u);
 }
 
 TEST_F(RendererTest, OverTheCopyBudgetThoseDrawnLongestAgoGoFirst) {
-    // Five pictures each copied at 1600x1600 (10.5 MB), one a frame: the fifth takes the copies
-    // past their 48 MB budget, and only the oldest makes way.
-    r = vk::Renderer::CreateOffscreen(1000, 1000);
-    std::vector<vk::TexturePtr> pictures;
-    for (int i = 0; i < 5; ++i) pictures.push_back(Gradient(i % 2 == 0));
-    for (int i = 0; i < 5; ++i) {
-        Render([&](vk::Renderer& g) {
-            vk::Quad q;
-            q.texture = pictures[static_cast<std::size_t>(i)].get();
-            q.rect = {-300, -300, 1600, 1600};
-            g.Draw(q);
-        });
-        EXPECT_EQ(r->keptCopies(), std::min<std::size_t>(static_cast<std::size_t>(i) + 1, 4)) << i;
+    // Pictures each copied at a size (1000x1000: 4 MB, 1600x1600: 10 MB), one a frame, until the
+    // copies pass their budget (48 MB at 540x960, grown with the screen's area to 128 MB at
+    // 1080x1920): then only the oldest make way, down to 7/8 of it.
+    struct Case {
+        int w, h;
+        float side;
+        int fit;    // pictures whose copies fit
+        int after;  // copies left once one more is drawn
+    };
+    for (const Case c : {Case{540, 960, 1000, 12, 10}, Case{1080, 1920, 1600, 12, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        r = vk::Renderer::CreateOffscreen(c.w, c.h);
+        std::vector<vk::TexturePtr> pictures;
+        for (int i = 0; i <= c.fit; ++i) pictures.push_back(Gradient(i % 2 == 0));
+        for (int i = 0; i <= c.fit; ++i) {
+            Render([&](vk::Renderer& g) {
+                vk::Quad q;
+                q.texture = pictures[static_cast<std::size_t>(i)].get();
+                q.rect = {-300, -300, c.side, c.side};
+                g.Draw(q);
+            });
+            EXPECT_EQ(r->keptCopies(), static_cast<std::size_t>(i < c.fit ? i + 1 : c.after)) << i;
+        }
     }
 }
 

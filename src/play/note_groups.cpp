@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -82,13 +83,32 @@ uint32_t TimeKey(float time) {
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// Pairs of (key, place), the key in the high 32 bits, sorted by an LSD radix
-// sort on Passes digits of Width bits of the key, lowest first. The places
-// rise and are unique, so the result is a stable sort on the keys.
+// Pairs of (key, place) hold the key in the high 32 bits. The places rise and
+// are unique, so any sort of the pairs is a stable sort on the keys.
+uint32_t KeyOf(uint64_t pair) { return static_cast<uint32_t>(pair >> 32); }
+
+// One stable counting pass: src's n pairs to dst in the order of digit(pair),
+// where count holds the tally of each digit (and is used up).
+template <class Digit>
+void CountingPass(const uint64_t* src, uint64_t* dst, size_t n, std::span<uint32_t> count, Digit digit) {
+    uint32_t sum = 0;
+    for (auto& c : count) {
+        const uint32_t here = c;
+        c = sum;
+        sum += here;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t v = src[i];
+        dst[count[digit(v)]++] = v;
+    }
+}
+
+// An LSD radix sort of pairs on Passes digits of Width bits of the key,
+// lowest first.
 template <int Width, int Passes>
 struct Radix {
     static constexpr uint32_t kMask = (1u << Width) - 1;
-    static uint32_t Digit(uint64_t pair, int d) { return static_cast<uint32_t>(pair >> (32 + Width * d)) & kMask; }
+    static uint32_t Digit(uint64_t pair, int d) { return (KeyOf(pair) >> (Width * d)) & kMask; }
 
     std::array<std::array<uint32_t, 1u << Width>, Passes> counts{};
 
@@ -100,19 +120,9 @@ struct Radix {
     // The n counted pairs of src sorted, in src or in dst (as long): the one returned.
     uint64_t* Sort(uint64_t* src, uint64_t* dst, size_t n) {
         for (int d = 0; d < Passes; ++d) {
-            auto& count = counts[d];
             // A digit every key shares moves nothing.
-            if (count[Digit(src[0], d)] == n) continue;
-            uint32_t sum = 0;
-            for (auto& c : count) {
-                const uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (size_t i = 0; i < n; ++i) {
-                const uint64_t v = src[i];
-                dst[count[Digit(v, d)]++] = v;
-            }
+            if (counts[d][Digit(src[0], d)] == n) continue;
+            CountingPass(src, dst, n, counts[d], [d](uint64_t v) { return Digit(v, d); });
             std::swap(src, dst);
         }
         return src;
@@ -194,11 +204,14 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
 // on the ticks, with the pairs filled in place order, gives the order without
 // comparing notes. The result is checked against the times all the same: the
 // records may have been changed since they were read.
+constexpr size_t kBucketed = 1u << 16;
+
 std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
     if (total < 2) return {};
     auto [src, dst] = PairBuffers(total);
-    Radix<8, 3> radix;  // for ticks below 2^23 (checked below)
-    uint32_t seen = 0;  // every tick's bits
+    const bool bucketed = total <= kBucketed;
+    Radix<8, 3> radix;  // when not bucketed, for ticks below 2^23 (checked below)
+    uint32_t lo = UINT32_MAX, hi = 0;
     size_t k = 0;
     for (const auto& track : *midi.tracks) {
         if (!track.notes || track.notes->size() <= 9) continue;
@@ -206,14 +219,29 @@ std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, 
         if (!ticks) return {};
         const auto place = static_cast<uint64_t>(track.notes->run() - base);
         for (size_t i = 0; i < track.notes->size(); ++i) {
-            seen |= ticks[i];
+            lo = std::min(lo, ticks[i]);
+            hi = std::max(hi, ticks[i]);
             const uint64_t pair = static_cast<uint64_t>(ticks[i]) << 32 | (place + i);
-            radix.Count(pair);
+            if (!bucketed) radix.Count(pair);
             src[k++] = pair;
         }
     }
-    if (seen >> 23) return {};
-    src = radix.Sort(src, dst, total);
+    if (hi >> 23) return {};
+    if (bucketed) {
+        // A track is nearly in order already (it lists its notes by their
+        // ends), so a pass on the ticks' top bits into about a bucket a note
+        // leaves an insertion sort little to do.
+        const int shift = std::max(0, static_cast<int>(std::bit_width(hi - lo)) - static_cast<int>(std::bit_width(total)));
+        thread_local std::vector<uint32_t> counts;
+        counts.assign(((hi - lo) >> shift) + 1, 0);
+        const auto bucket = [lo, shift](uint64_t v) { return (KeyOf(v) - lo) >> shift; };
+        for (size_t i = 0; i < total; ++i) ++counts[bucket(src[i])];
+        CountingPass(src, dst, total, counts, bucket);
+        std::swap(src, dst);
+        SortRun(src, src + total, dst);
+    } else {
+        src = radix.Sort(src, dst, total);
+    }
 
     // Strictly rising (time key, place): the one order the merge would give.
     uint64_t last = static_cast<uint64_t>(TimeKey(base[static_cast<uint32_t>(src[0])].timeAppear)) << 32 |

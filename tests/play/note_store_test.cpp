@@ -244,6 +244,15 @@ TEST(NoteStore, GroupingInOneGoOrdersByTimeWhateverTheStartTicksSay) {
     late.Track();
     AddNotes(late, 12, 64);
     const Bytes lateSong = late.Build();
+    // Two tracks playing in turn and one note far later: all the others share
+    // one bucket of the tick sort, out of order across the tracks.
+    MidiBuilder bunched(96);
+    bunched.Track().Tempo(0, 500000);
+    for (int i = 0; i < 200; ++i) bunched.On(i ? 1u : 0u, 60).Off(1, 60);
+    bunched.On(4000000, 61).Off(1, 61);
+    bunched.Track();
+    for (int i = 0; i < 200; ++i) bunched.On(1, 62).Off(1, 62);
+    const Bytes bunchedSong = bunched.Build();
     const Bytes song = Song();
     struct Case {
         const char* name;
@@ -255,6 +264,7 @@ TEST(NoteStore, GroupingInOneGoOrdersByTimeWhateverTheStartTicksSay) {
         {"two notes swapped in time", &song,
          [](MidiData& m) { std::swap(m.tracks->at(0).notes->at(2)->timeAppear, m.tracks->at(0).notes->at(9)->timeAppear); }},
         {"a start past 2^23 ticks", &lateSong, [](MidiData&) {}},
+        {"ticks bunched under one far note", &bunchedSong, [](MidiData&) {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,6 +81,36 @@ std::string Failure(const char* what, size_t pos);
 std::string TrackTagFailure(uint32_t index, size_t pos);
 }  // namespace detail
 
+// A sink that takes note events through a small value of its own, which the
+// reader keeps in registers while it reads a track's channel events:
+//   auto notes = sink.TakeNotes(); ... notes.On(key, velocity, tick) for a
+//   note-on of non-zero velocity, notes.Off(key, tick) for a note-off or a
+//   note-on of velocity 0 ...; sink.PutNotes(notes);
+// Such a sink gets no Event for channel events, and holds its notes value
+// back (PutNotes) whenever it gets an Event or EndTrack.
+template <class Sink>
+concept NoteSink = requires(Sink& sink, uint8_t key, uint64_t tick) {
+    sink.PutNotes(sink.TakeNotes());
+    sink.TakeNotes().On(key, key, tick);
+    sink.TakeNotes().Off(key, tick);
+};
+
+namespace detail {
+struct NoNotes {};
+template <class Sink>
+auto TakeNotes(Sink& sink) {
+    if constexpr (NoteSink<Sink>) {
+        return sink.TakeNotes();
+    } else {
+        return NoNotes{};
+    }
+}
+template <class Sink, class Notes>
+void PutNotes(Sink& sink, const Notes& notes) {
+    if constexpr (NoteSink<Sink>) sink.PutNotes(notes);
+}
+}  // namespace detail
+
 // Reads the whole file in one pass. The sink gets
 //   Header(format, declaredTracks, division), then for each track
 //   BeginTrack(), Event(const MidiEvent&) for each of its events, EndTrack().
@@ -152,10 +182,70 @@ bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error =
         end = chunkEnd;
 
         sink.BeginTrack();
+        [[maybe_unused]] auto notes = detail::TakeNotes(sink);
         MidiEvent event;
         uint64_t tick = 0;
         uint8_t running = 0;
         while (pos < end) {
+            if constexpr (NoteSink<Sink>) {
+                // Channel events with a delta of one or two bytes while all of an event's
+                // bytes lie within the chunk, without a check a byte at a time. Anything
+                // else, or anything wrong, goes the careful way below from its first byte.
+                // (A track's time cannot overflow here: a file of at most 2^32 bytes holds
+                // fewer than 2^31 events of deltas below 2^28.)
+                const uint8_t* p = data + pos;
+                const uint8_t* const last = data + end;
+                while (last - p >= 5) {  // the most an event here reads is p[4]
+                    const uint8_t* const at = p;
+                    uint32_t delta = *p++;
+                    if (delta & 0x80) {
+                        if (*p & 0x80) {
+                            p = at;
+                            break;
+                        }
+                        delta = (delta & 0x7F) << 7 | *p++;
+                    }
+                    uint32_t status = *p;
+                    if (status & 0x80) {
+                        if (status >= 0xF0) {
+                            p = at;
+                            break;
+                        }
+                        ++p;
+                    } else if (running) {
+                        status = running;
+                    } else {
+                        p = at;
+                        break;
+                    }
+                    const uint32_t kind = status >> 4;
+                    const uint32_t key = p[0];
+                    if (kind - 0xC < 2) {  // program change, channel pressure: one data byte
+                        if (key & 0x80) {
+                            p = at;
+                            break;
+                        }
+                        p += 1;
+                        tick += delta;
+                    } else {
+                        const uint32_t velocity = p[1];
+                        if ((key | velocity) & 0x80) {
+                            p = at;
+                            break;
+                        }
+                        p += 2;
+                        tick += delta;
+                        if (kind == 0x9 && velocity) {
+                            notes.On(static_cast<uint8_t>(key), static_cast<uint8_t>(velocity), tick);
+                        } else if (kind <= 0x9) {
+                            notes.Off(static_cast<uint8_t>(key), tick);
+                        }
+                    }
+                    running = static_cast<uint8_t>(status);
+                }
+                pos = static_cast<size_t>(p - data);
+                if (pos >= end) break;
+            }
             uint32_t delta = 0;
             // Most deltas are one byte.
             if (data[pos] < 0x80) {
@@ -198,7 +288,15 @@ bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error =
                 }
                 event.dataOffset = 0;
                 event.dataLength = 0;
-                sink.Event(event);
+                if constexpr (NoteSink<Sink>) {
+                    if (event.type == EventType::NoteOn) {
+                        notes.On(event.data1, event.data2, tick);
+                    } else if (event.type == EventType::NoteOff) {
+                        notes.Off(event.data1, tick);
+                    }
+                } else {
+                    sink.Event(event);
+                }
             } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
                 // Some writers rely on the running status outliving meta and system-exclusive
                 // events; keeping it changes nothing for files that restate their status.
@@ -216,13 +314,16 @@ bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error =
                 event.dataOffset = static_cast<uint32_t>(pos);
                 event.dataLength = dataLength;
                 pos += dataLength;
+                detail::PutNotes(sink, notes);
                 sink.Event(event);
+                notes = detail::TakeNotes(sink);
                 if (event.IsMeta(MetaType::EndOfTrack)) break;
             } else {
                 --pos;
                 return fail("unexpected status byte");
             }
         }
+        detail::PutNotes(sink, notes);
         sink.EndTrack();
         pos = chunkEnd;
         end = size;

@@ -34,12 +34,14 @@ class NoteBlock {
     // Each record's start tick, saturated to 32 bits, after the records.
     uint32_t* ticks() { return reinterpret_cast<uint32_t*>(&slots_[capacity_]); }
     NoteData& operator[](size_t i) { return *std::launder(reinterpret_cast<NoteData*>(&slots_[i])); }
-    void push_back(const NoteData& note, uint64_t start) {
-        if (size_ == capacity_) Grow(capacity_ * 2);
-        ticks()[size_] = start > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(start);
-        new (&slots_[size_++]) NoteData(note);
-    }
     NoteData* data() { return size_ ? &(*this)[0] : nullptr; }
+    // Where the next record goes, the end of the room for them, and where the next start tick goes.
+    NoteData* end() { return reinterpret_cast<NoteData*>(&slots_[size_]); }
+    NoteData* limit() { return reinterpret_cast<NoteData*>(&slots_[capacity_]); }
+    uint32_t* ticksEnd() { return ticks() + size_; }
+    // Records written up to end by hand.
+    void SetEnd(NoteData* end) { size_ = static_cast<size_t>(reinterpret_cast<NoteSlot*>(end) - slots_.get()); }
+    void Grow() { Grow(capacity_ * 2); }
     std::shared_ptr<const void> owner() const { return slots_; }
 
   private:
@@ -77,83 +79,126 @@ std::optional<MidiData> Fail(std::string* error, std::string reason) {
     return std::nullopt;
 }
 
-// Pending note-ons per key as linked stacks in one pool; freed slots are
-// reused, and the pool's memory is kept from one song to the next.
-class NotePairer {
-  public:
-    NotePairer() : store_(Pool()) {
-        pool_ = store_.data();
-        capacity_ = store_.size();
-        Reset();
-    }
-
-    void Reset() {
-        used_ = 0;
-        free_ = -1;
-        top_.fill(-1);
-    }
-    void On(uint8_t key, uint64_t tick, uint8_t velocity) {
-        int32_t slot;
-        if (free_ >= 0) {
-            slot = free_;
-            free_ = pool_[slot].next;
-        } else {
-            if (used_ == capacity_) Grow();
-            slot = static_cast<int32_t>(used_++);
-        }
-        pool_[slot] = {tick, velocity, top_[key]};
-        top_[key] = slot;
-    }
-    // The note the note-off closes, in ticks: timeAppear and duration hold the
-    // start and length as floats, not yet in seconds. False when nothing of
-    // this key is sounding.
-    bool Off(uint8_t key, uint64_t tick, NoteData& note, uint64_t* start = nullptr) {
-        const int32_t slot = top_[key];
-        if (slot < 0) return false;
-        const Pending on = pool_[slot];
-        top_[key] = on.next;
-        pool_[slot].next = free_;
-        free_ = slot;
-
-        const uint64_t d = tick >= on.tick ? tick - on.tick : 0;
-        note.pitch = key;
-        note.duration = static_cast<float>(d);
-        // Longer than an int can hold only in a broken file: keep the length positive.
-        note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
-        note.volume = static_cast<float>(on.velocity) / 116.0f;
-        note.timeAppear = static_cast<float>(on.tick);
-        if (start) *start = on.tick;
-        return true;
-    }
-
-  private:
-    struct Pending {
-        uint64_t tick;
-        uint8_t velocity;
-        int32_t next;
-    };
-    static std::vector<Pending>& Pool() {
-        thread_local std::vector<Pending> pool;
-        return pool;
-    }
-    [[gnu::noinline]] void Grow() {
-        store_.resize(std::max<size_t>(64, store_.size() * 2));
-        pool_ = store_.data();
-        capacity_ = store_.size();
-    }
-
-    std::vector<Pending>& store_;
-    Pending* pool_;
-    size_t used_ = 0, capacity_ = 0;
-    int32_t free_ = -1;
-    std::array<int32_t, 256> top_;
-};
-
 // From ticks to seconds; a note of no ticks has no duration.
 inline void ToSeconds(NoteData& note, float tickDuration) {
     note.timeAppear *= tickDuration;
     note.duration *= tickDuration;
 }
+
+// Pending note-ons per key: the latest one of each key in a table by key,
+// the ones under it (the same key struck again before its note-off) as linked
+// stacks in a pool. Most keys never have more than one, so a note-on and its
+// note-off touch only their key's entry: no chain through memory from one
+// note to the next.
+// A velocity's volume, worked out once (the same correctly rounded quotient).
+struct Volumes {
+    float of[256];
+    constexpr Volumes() : of() {
+        for (int v = 0; v < 256; ++v) of[v] = static_cast<float>(v) / 116.0f;
+    }
+};
+inline constexpr Volumes kVolumes;
+
+class NotePairer {
+  public:
+    static constexpr int32_t kNone = -2;   // nothing of this key sounding
+    static constexpr int32_t kAlone = -1;  // one note, nothing under it
+    struct Pending {
+        uint64_t tick;
+        uint32_t velocity;
+        int32_t below;  // kNone, kAlone or the pool slot of the note under this one
+    };
+
+    NotePairer() {
+        for (auto& top : top_) top.below = kNone;
+    }
+    // The reader's, kept from one song to the next with its pool.
+    static NotePairer& Kept() {
+        thread_local NotePairer pairer;
+        return pairer;
+    }
+
+    void Reset() {
+        // Every key is clear again once each of its notes has ended.
+        if (sounding_ == 0) return;
+        for (auto& top : top_) top.below = kNone;
+        sounding_ = 0;
+        used_ = 0;
+        free_ = -1;
+    }
+    void On(uint8_t key, uint64_t tick, uint8_t velocity) {
+        Open(top_[key], tick, velocity);
+        ++sounding_;
+    }
+    // The note the note-off closes, in ticks: timeAppear and duration hold the
+    // start and length as floats, not yet in seconds. False when nothing of
+    // this key is sounding.
+    bool Off(uint8_t key, uint64_t tick, NoteData& note) {
+        Pending on;
+        if (!Close(top_[key], on)) return false;
+        --sounding_;
+        Note(key, tick, on, note);
+        return true;
+    }
+
+    // The same a key at a time, for a caller that keeps the count itself.
+    Pending* table() { return top_.data(); }
+    size_t& sounding() { return sounding_; }
+    [[gnu::always_inline]] void Open(Pending& top, uint64_t tick, uint32_t velocity) {
+        int32_t below = kAlone;
+        if (top.below != kNone) [[unlikely]] below = Push(top);
+        top = {tick, velocity, below};
+    }
+    [[gnu::always_inline]] bool Close(Pending& top, Pending& on) {
+        if (top.below == kNone) return false;
+        on = top;
+        if (on.below >= 0) [[unlikely]] {
+            Pop(top);
+        } else {
+            top.below = kNone;
+        }
+        return true;
+    }
+    [[gnu::always_inline]] static void Note(uint8_t key, uint64_t tick, const Pending& on, NoteData& note) {
+        const uint64_t d = tick >= on.tick ? tick - on.tick : 0;
+        note.pitch = key;
+        note.duration = static_cast<float>(d);
+        // Longer than an int can hold only in a broken file: keep the length positive.
+        note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
+        note.volume = kVolumes.of[on.velocity & 0xFF];
+        note.timeAppear = static_cast<float>(on.tick);
+    }
+
+  private:
+    [[gnu::noinline]] int32_t Push(const Pending& top) {
+        int32_t slot;
+        if (free_ >= 0) {
+            slot = free_;
+            free_ = pool_[slot].below;
+        } else {
+            if (used_ == store_.size()) {
+                store_.resize(std::max<size_t>(64, store_.size() * 2));
+                pool_ = store_.data();
+            }
+            slot = static_cast<int32_t>(used_++);
+        }
+        pool_[slot] = top;
+        return slot;
+    }
+    [[gnu::noinline]] void Pop(Pending& top) {
+        const int32_t slot = top.below;
+        top = pool_[slot];
+        pool_[slot].below = free_;
+        free_ = slot;
+    }
+
+    std::vector<Pending> store_;
+    Pending* pool_ = nullptr;
+    size_t used_ = 0;
+    int32_t free_ = -1;
+    size_t sounding_ = 0;
+    std::array<Pending, 256> top_;
+};
 
 // Everything Midi2Notes needs from one pass over the file: the notes of each
 // track straight into the song's store, the first tempo and time signature,
@@ -170,6 +215,53 @@ class NoteReader {
         bool named = false;
     };
 
+    // What the note events of a track need, as a value the reader keeps in
+    // registers: where the next record goes, the pending note-ons.
+    struct Notes {
+        NotePairer::Pending* top;
+        NotePairer* pairer;
+        size_t sounding;
+        NoteData* out;
+        NoteData* outEnd;
+        uint32_t* ticks;
+        NoteReader* reader;
+        float tickDuration;
+        bool seconds;
+
+        [[gnu::always_inline]] void On(uint8_t key, uint8_t velocity, uint64_t tick) {
+            pairer->Open(top[key], tick, velocity);
+            ++sounding;
+        }
+        [[gnu::always_inline]] void Off(uint8_t key, uint64_t tick) {
+            NotePairer::Pending on;
+            if (!pairer->Close(top[key], on)) return;
+            --sounding;
+            if (out == outEnd) [[unlikely]] {
+                const auto grown = reader->Grow(out);
+                out = grown.out;
+                outEnd = grown.outEnd;
+                ticks = grown.ticks;
+            }
+            NoteData note;
+            NotePairer::Note(key, tick, on, note);
+            if (seconds) ToSeconds(note, tickDuration);
+            new (out++) NoteData(note);
+            *ticks++ = on.tick > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(on.tick);
+        }
+    };
+    Notes TakeNotes() {
+        Notes notes{pairer_.table(), &pairer_,       pairer_.sounding(), notes_.end(), notes_.limit(),
+                    notes_.ticksEnd(), this, tickDuration_, secondsKnown_};
+        // Until the count comes back, the table is in an unknown state: a file
+        // that fails to read midway leaves it so for the next song's Reset.
+        pairer_.sounding() = SIZE_MAX;
+        return notes;
+    }
+    void PutNotes(const Notes& notes) {
+        notes_.SetEnd(notes.out);
+        pairer_.sounding() = notes.sounding;
+    }
+
     void Header(uint16_t, uint16_t tracks, uint16_t division) {
         ticksPerQuarter_ = division & 0x7FFF;
         // Never reserve more than the bytes could hold (a track chunk is at least 8 bytes).
@@ -180,19 +272,9 @@ class NoteReader {
         tracks_.push_back({});
         tracks_.back().first = notes_.size();
     }
-    [[gnu::always_inline]] void Event(const MidiParser::MidiEvent& event) {
-        using MidiParser::EventType;
-        if (event.type == EventType::NoteOn) {
-            pairer_.On(event.data1, event.tick, event.data2);
-        } else if (event.type == EventType::NoteOff) {
-            NoteData note;
-            uint64_t start = 0;
-            if (!pairer_.Off(event.data1, event.tick, note, &start)) return;
-            if (secondsKnown_) ToSeconds(note, tickDuration_);
-            notes_.push_back(note, start);
-        } else if (event.type == EventType::Meta) {
-            Meta(event);
-        }
+    // Meta and system-exclusive events.
+    void Event(const MidiParser::MidiEvent& event) {
+        if (event.type == MidiParser::EventType::Meta) Meta(event);
     }
     void EndTrack() { tracks_.back().count = notes_.size() - tracks_.back().first; }
 
@@ -208,6 +290,16 @@ class NoteReader {
     std::vector<Track>& tracks_;  // kept from one song to the next
 
   private:
+    struct Room {
+        NoteData* out;
+        NoteData* outEnd;
+        uint32_t* ticks;
+    };
+    [[gnu::noinline]] Room Grow(NoteData* out) {
+        notes_.SetEnd(out);
+        notes_.Grow();
+        return {notes_.end(), notes_.limit(), notes_.ticksEnd()};
+    }
     static std::vector<Track>& Tracks() {
         thread_local std::vector<Track> tracks;
         return tracks;
@@ -240,7 +332,7 @@ class NoteReader {
 
     std::span<const uint8_t> bytes_;
     NoteBlock& notes_;
-    NotePairer pairer_;
+    NotePairer& pairer_ = NotePairer::Kept();
     bool secondsKnown_ = false;
     float tickDuration_ = 0.0f;
 };

@@ -204,6 +204,34 @@ TEST(MidiToNotes, PairingStaysInsideOneTrack) {
     EXPECT_TRUE(midi->tracks->at(1).notes->empty());
 }
 
+TEST(MidiToNotes, NoNoteIsLeftPendingForTheNextSong) {
+    // Songs are read one after another; whatever the last one left sounding,
+    // read or not, a note-off of the next pairs only with its own note-ons.
+    struct Case {
+        const char* name;
+        Bytes before;
+        bool reads;
+    } cases[] = {
+        {"left sounding", MidiBuilder().Track().On(0, 60).On(0, 60).On(0, 61).Build(), true},
+        {"failing after note-ons",
+         MidiBuilder().Track().On(0, 60).On(0, 60).On(0, 61).Raw({0, 0xF4}).Build(), false},
+        {"failing after note-ons on the careful path",
+         MidiBuilder().Track().On(0, 60).On(0, 61).Raw({0x81, 0x80, 0x80, 0x80, 0x00}).Build(), false},
+    };
+    const Bytes next = MidiBuilder().Track().Off(10, 60).Off(0, 61).On(0, 61, 50).Off(4, 61).Build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Convert(c.before).has_value(), c.reads);
+        auto midi = Convert(next);
+        ASSERT_TRUE(midi);
+        const NoteSpan& notes = *midi->tracks->at(0).notes;
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0]->pitch, 61);
+        EXPECT_EQ(notes[0]->totalTick, 4);
+        EXPECT_EQ(notes[0]->volume, 50.0f / 116.0f);
+    }
+}
+
 TEST(MidiToNotes, LengthBeyondAnIntIsKeptPositive) {
     MidiBuilder b(480);
     b.Track().On(0, 60);

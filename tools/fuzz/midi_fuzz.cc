@@ -2,6 +2,7 @@
 // Built by tools/fuzz/run.sh, not by CMake (it needs clang).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
 
-    if (auto file = MidiParser::MidiFile::Parse(bytes)) {
+    std::string parseError;
+    auto file = MidiParser::MidiFile::Parse(bytes, &parseError);
+    if (file) {
         // Touch every byte an event claims, so a bad offset shows up under ASan.
         unsigned sum = 0;
         for (const auto& track : file->tracks()) {
@@ -31,8 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)sink;
     }
 
-    auto midi = MidiToNotes::Midi2Notes(bytes);
+    std::string readError;
+    auto midi = MidiToNotes::Midi2Notes(bytes, &readError);
+    // The one-pass reader must fail where the event list does, for the same
+    // reason, and read each track's notes as pairing its events does.
+    if (!file) {
+        if (midi || readError != parseError) __builtin_trap();
+        return 0;
+    }
     if (!midi) return 0;
+    if (midi->tracks->size() != file->tracks().size()) __builtin_trap();
+    for (size_t t = 0; t < file->tracks().size(); ++t) {
+        const NoteSpan& got = *(*midi->tracks)[t].notes;
+        const NoteSpan want = MidiToNotes::Evt2NoteTime(file->tracks()[t].events, midi->tickDuration);
+        if ((*midi->tracks)[t].trackName != file->tracks()[t].name || got.size() != want.size()) __builtin_trap();
+        for (size_t i = 0; i < got.size(); ++i) {
+            const NoteData& a = *got[i];
+            const NoteData& b = *want[i];
+            if (a.pitch != b.pitch || a.totalTick != b.totalTick ||
+                std::memcmp(&a.timeAppear, &b.timeAppear, sizeof(float)) != 0 ||
+                std::memcmp(&a.duration, &b.duration, sizeof(float)) != 0 ||
+                std::memcmp(&a.volume, &b.volume, sizeof(float)) != 0)
+                __builtin_trap();
+        }
+    }
     (void)midi->ToString();
     (void)midi->GetMainTrack();
     NoteList notes = midi->CombieTrack();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <utility>
 #include <stdexcept>
@@ -180,7 +181,7 @@ std::pair<uint64_t*, uint64_t*> PairBuffers(size_t n) {
 // of the pairs is a stable sort of the notes. The buffers are kept for the
 // next song.
 template <class Fill>
-std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& runs) {
+std::span<uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& runs) {
     auto [src, dst] = PairBuffers(n);
     fill(src);
     for (size_t r = 0; r + 1 < runs.size(); ++r) SortRun(src + runs[r], src + runs[r + 1], dst + runs[r]);
@@ -202,11 +203,11 @@ std::span<const uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& 
 // the whole song, and below 2^23 ticks a later start is always a later time
 // (t * tickDuration rounds to strictly rising floats), so a stable radix sort
 // on the ticks, with the pairs filled in place order, gives the order without
-// comparing notes. The result is checked against the times all the same: the
-// records may have been changed since they were read.
+// comparing notes. The result must be checked against the times all the same
+// (InTimeOrder): the records may have been changed since they were read.
 constexpr size_t kBucketed = 1u << 16;
 
-std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
+std::span<uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
     if (total < 2) return {};
     auto [src, dst] = PairBuffers(total);
     const bool bucketed = total <= kBucketed;
@@ -243,24 +244,36 @@ std::span<const uint64_t> TickOrder(const MidiData& midi, const NoteData* base, 
         src = radix.Sort(src, dst, total);
     }
 
-    // Strictly rising (time key, place): the one order the merge would give.
-    uint64_t last = static_cast<uint64_t>(TimeKey(base[static_cast<uint32_t>(src[0])].timeAppear)) << 32 |
-                    static_cast<uint32_t>(src[0]);
-    bool rising = true;
-    for (size_t i = 1; i < total; ++i) {
-        const auto place = static_cast<uint32_t>(src[i]);
-        const uint64_t key = static_cast<uint64_t>(TimeKey(base[place].timeAppear)) << 32 | place;
-        rising &= last < key;
-        last = key;
-    }
-    if (!rising) return {};
     return {src, total};
 }
 
+// Whether notes are in strictly rising (time, place) order: the one order the
+// sort and merge give. A NaN time fails it, so the check may be too strict,
+// never too lax.
+class InTimeOrder {
+  public:
+    void Next(const NoteData* note) {
+        const float time = note->timeAppear;
+        rising_ &= (time > time_) | ((time == time_) & (note > note_));
+        time_ = time;
+        note_ = note;
+    }
+    bool rising() const { return rising_; }
+
+  private:
+    float time_ = -std::numeric_limits<float>::infinity();
+    const NoteData* note_ = nullptr;
+    bool rising_ = true;
+};
+
 // noteAt(i) is the i-th note in time order; records keeps the notes alive.
+// With order, the notes are checked to be in time order on the way, and
+// nothing is built when they are not. With kept (total long), each note is
+// kept there once read, so that noteAt(i) is called once (it may read kept[i]).
 template <class NoteAt>
 NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const void> records, int tickPerTile,
-                              float tickDuration) {
+                              float tickDuration, InTimeOrder* order = nullptr, uint64_t* kept = nullptr) {
+    static_assert(sizeof(NoteData*) == sizeof(uint64_t));
     tickPerTile = TickPerTileOrDefault(tickPerTile);
     const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
     const int shortLimit = tickPerTile / 2;
@@ -290,7 +303,10 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
         float t0 = 0.0f, main = 0.0f, earliest = 0.0f;
         bool hasShort = false;
         for (size_t i = 0; i < total; ++i) {
-            const NoteData& note = *noteAt(i);
+            NoteData* const at = noteAt(i);
+            if (kept) kept[i] = std::bit_cast<uint64_t>(at);
+            if (order) order->Next(at);
+            const NoteData& note = *at;
             const float t = note.timeAppear;
             // As NoteData::IsSameTimeAppear(t0, window). The first note always
             // joins, so a window that is negative or NaN still moves on.
@@ -305,6 +321,7 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
             out[count - 1] = {first, main, earliest, hasShort};
         }
     }
+    if (order && !order->rising()) return {};
     auto groupSize = [&](size_t i) { return (i + 1 < count ? out[i + 1].first : total) - out[i].first; };
 
     // Silent twins after every group with a short note but the last.
@@ -318,8 +335,12 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     block->records = std::move(records);
     block->self = block;
     const std::weak_ptr<const void>* keeper = &block->self;
-    auto** order = reinterpret_cast<NoteData**>(tail);
-    for (size_t i = 0; i < total; ++i) order[i] = noteAt(i);
+    auto** ordered = reinterpret_cast<NoteData**>(tail);
+    if (kept) {
+        std::memcpy(ordered, kept, total * sizeof(NoteData*));
+    } else {
+        for (size_t i = 0; i < total; ++i) ordered[i] = noteAt(i);
+    }
 
     // Filler main notes; each tile reaches to the next group, the last keeps one step.
     auto* mains = reinterpret_cast<NoteData*>(tail + orderBytes);
@@ -341,7 +362,7 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     block->slots = slots;
     for (size_t i = 0; i < count; ++i) {
         const Gathered& g = out[i];
-        SoundingGroup& slot = *new (&slots[block->built]) SoundingGroup(order + g.first, groupSize(i), keeper);
+        SoundingGroup& slot = *new (&slots[block->built]) SoundingGroup(ordered + g.first, groupSize(i), keeper);
         ++block->built;
         slot.group.notes = GroupNotes::Borrowed(&slot.notes);
         slot.group.mainNote = MainNote::Held(&mains[i], keeper);
@@ -605,8 +626,24 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
 
     // Pairs of (time, place in the block): the merged list's order on ties.
     const size_t total = runs.back();
-    std::span<const uint64_t> order = TickOrder(midi, base, total);
-    if (order.size() != total) order = StableOrder(
+    if (total == 0) return {};
+    const std::shared_ptr<const void> records = *owner;
+    auto byPairs = [base](std::span<uint64_t> order) {
+        return [base, order](size_t i) { return base + static_cast<uint32_t>(order[i]); };
+    };
+    std::span<uint64_t> order = TickOrder(midi, base, total);
+    if (order.size() == total) {
+        InTimeOrder check;
+        if (midiSound) {
+            NoteGroupList groups = BuildMidiGroups(total, byPairs(order), records, tickPerTile, midi.tickDuration,
+                                                   &check, order.data());
+            if (check.rising()) return groups;
+        } else {
+            for (uint64_t v : order) check.Next(base + static_cast<uint32_t>(v));
+            if (check.rising()) return BuildBackingGroups(total, byPairs(order), records);
+        }
+    }
+    order = StableOrder(
         total,
         [&](uint64_t* pairs) {
             for (const auto& track : *midi.tracks) {
@@ -618,11 +655,8 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
             }
         },
         runs);
-    if (total == 0) return {};
-    const std::shared_ptr<const void> records = *owner;
-    auto note = [&](size_t i) { return base + static_cast<uint32_t>(order[i]); };
-    if (!midiSound) return BuildBackingGroups(total, note, records);
-    return BuildMidiGroups(total, note, records, tickPerTile, midi.tickDuration);
+    if (!midiSound) return BuildBackingGroups(total, byPairs(order), records);
+    return BuildMidiGroups(total, byPairs(order), records, tickPerTile, midi.tickDuration, nullptr, order.data());
 }
 
 nlohmann::ordered_json ToJson(const NoteGroup& group) {

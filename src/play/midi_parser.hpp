@@ -220,14 +220,7 @@ bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error =
                     }
                     const uint32_t kind = status >> 4;
                     const uint32_t key = p[0];
-                    if (kind - 0xC < 2) {  // program change, channel pressure: one data byte
-                        if (key & 0x80) {
-                            p = at;
-                            break;
-                        }
-                        p += 1;
-                        tick += delta;
-                    } else {
+                    if (kind <= 0x9) {
                         const uint32_t velocity = p[1];
                         if ((key | velocity) & 0x80) {
                             p = at;
@@ -237,9 +230,18 @@ bool ReadEvents(std::span<const uint8_t> bytes, Sink& sink, std::string* error =
                         tick += delta;
                         if (kind == 0x9 && velocity) {
                             notes.On(static_cast<uint8_t>(key), static_cast<uint8_t>(velocity), tick);
-                        } else if (kind <= 0x9) {
+                        } else {
                             notes.Off(static_cast<uint8_t>(key), tick);
                         }
+                    } else {
+                        // Program change and channel pressure have one data byte.
+                        const uint32_t size = kind - 0xC < 2 ? 1 : 2;
+                        if ((key | (size == 2 ? p[1] : 0)) & 0x80) {
+                            p = at;
+                            break;
+                        }
+                        p += size;
+                        tick += delta;
                     }
                     running = static_cast<uint8_t>(status);
                 }

@@ -250,6 +250,65 @@ void BlendPremultipliedRun(std::uint32_t* out, int n, std::int64_t u, std::int64
     }
 }
 
+// One row of a turned picture's block: pixels [from, to) of out, their texel points in 16.16 texels
+// from (u, v) at out[0] and (du, dv) a pixel.
+struct BlockRow {
+    std::uint32_t* out = nullptr;
+    int from = 0, to = 0;
+    std::int64_t u = 0, v = 0;
+    bool inside = false;
+};
+
+#if defined(VK_BLIT_AVX2)
+// The rows of one block of eight pixels, eight a step: the texels fetched by one gather, clamped to
+// the picture (which changes none inside it), blended as BlendPremultipliedRun blends them.
+__attribute__((target("avx2"))) void BlendPremultipliedBlockx8(const BlockRow* rows, int count, std::int64_t du,
+                                                               std::int64_t dv, const std::uint32_t* texels,
+                                                               int pitch, int width, int height) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(du)));
+    const __m256i dv8 = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(dv)));
+    const __m256i lastX = _mm256_set1_epi32(width - 1), lastY = _mm256_set1_epi32(height - 1);
+    const __m256i stride = _mm256_set1_epi32(pitch);
+    constexpr std::int64_t kRoom = std::int64_t{1} << 30;
+    for (int r = 0; r < count; ++r) {
+        const BlockRow& row = rows[r];
+        if (row.from >= row.to) continue;
+        const std::int64_t u1 = row.u + 7 * du, v1 = row.v + 7 * dv;
+        if (std::max({std::abs(row.u), std::abs(v1), std::abs(row.v), std::abs(u1)}) >= kRoom) {
+            // Texel points far outside 32 bits' room: the narrow steps take them.
+            BlendPremultipliedRun(row.out + row.from, row.to - row.from, row.u + du * row.from,
+                                  row.v + dv * row.from, du, dv, texels, pitch, width, height, row.inside);
+            continue;
+        }
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(row.u)), du8);
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(row.v)), dv8);
+        const __m256i tx = _mm256_max_epi32(zero, _mm256_min_epi32(lastX, _mm256_srai_epi32(u, 16)));
+        const __m256i ty = _mm256_max_epi32(zero, _mm256_min_epi32(lastY, _mm256_srai_epi32(v, 16)));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(ty, stride), tx);
+        const __m256i pv = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), at, 4);
+        const bool whole = row.from == 0 && row.to == 8;
+        const __m256i in = whole ? _mm256_set1_epi32(-1)
+                                 : _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(row.to), lanes),
+                                                    _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(row.from - 1)));
+        if (_mm256_testz_si256(pv, in)) continue;
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.out))
+                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(row.out), in);
+        const __m256i plo = _mm256_unpacklo_epi8(pv, zero), phi = _mm256_unpackhi_epi8(pv, zero);
+        const __m256i ilo = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(plo, 0xFF), 0xFF));
+        const __m256i ihi = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(phi, 0xFF), 0xFF));
+        const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ilo));
+        const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ihi));
+        const __m256i res = _mm256_add_epi8(_mm256_packus_epi16(lo, hi), pv);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.out), res);
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row.out), in, res);
+    }
+}
+#endif
+
 // box cut to clip and to the surface; false when nothing is left.
 bool Cut(const Surface& dst, Box& box, const Box& clip) {
     const int x0 = std::max({box.x, clip.x, 0}), y0 = std::max({box.y, clip.y, 0});
@@ -311,6 +370,10 @@ bool WideSteps() {
 
 void AllowWideSteps(bool allow) {
     g_allowWide = allow;
+}
+
+bool WideStepsAllowed() {
+    return g_allowWide;
 }
 
 void CountFilled(std::uint32_t* out, const std::uint32_t* pixels, int w, int h) {
@@ -533,24 +596,19 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         bool inside = false;
     } band[kBlock];
     int bandRows = 0, bandTop = 0;
-    auto clearBlock = [&](int bx, int by) {
-        // Texel points at the block's outer pixel centres bound those of every pixel in it.
-        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
-        for (int k = 0; k < 4; ++k) {
-            const double ox = bx + (k & 1 ? kBlock - 0.5 : 0.5) - static_cast<double>(a.x) / kSub;
-            const double oy = by + (k & 2 ? kBlock - 0.5 : 0.5) - static_cast<double>(a.y) / kSub;
-            const double tu = ca.u + ox * dudx + oy * dudy, tv = ca.v + ox * dvdx + oy * dvdy;
-            u0 = std::min(u0, tu);
-            u1 = std::max(u1, tu);
-            v0 = std::min(v0, tv);
-            v1 = std::max(v1, tv);
-        }
-        auto cell = [](double t, int lo, int hi) {
-            return static_cast<int>(
-                std::clamp(std::floor(t), static_cast<double>(lo), static_cast<double>(hi)));
+    // A block's texel points lie between those at its outer pixel centres: from the one at its
+    // top-left, within these reaches each way.
+    const double reachU0 = std::min(0.0, (kBlock - 1) * dudx) + std::min(0.0, (kBlock - 1) * dudy);
+    const double reachU1 = std::max(0.0, (kBlock - 1) * dudx) + std::max(0.0, (kBlock - 1) * dudy);
+    const double reachV0 = std::min(0.0, (kBlock - 1) * dvdx) + std::min(0.0, (kBlock - 1) * dvdy);
+    const double reachV1 = std::max(0.0, (kBlock - 1) * dvdx) + std::max(0.0, (kBlock - 1) * dvdy);
+    auto clearBlock = [&](double u00, double v00) {
+        auto cell = [](double t, int hi) {
+            return static_cast<int>(std::floor(std::clamp(t, 0.0, static_cast<double>(hi))));
         };
-        const int tx0 = cell(u0 - 1, 0, picture->width - 1), tx1 = cell(u1 + 1, 0, picture->width - 1);
-        const int ty0 = cell(v0 - 1, 0, picture->height - 1), ty1 = cell(v1 + 1, 0, picture->height - 1);
+        // With a texel to spare on each side.
+        const int tx0 = cell(u00 + reachU0 - 1, picture->width - 1), tx1 = cell(u00 + reachU1 + 1, picture->width - 1);
+        const int ty0 = cell(v00 + reachV0 - 1, picture->height - 1), ty1 = cell(v00 + reachV1 + 1, picture->height - 1);
         // The cells those texels lie in: a small table, close at hand.
         const std::size_t stride =
             static_cast<std::size_t>((picture->width + kFilledCell - 1) / kFilledCell) + 1;
@@ -562,6 +620,7 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         const int cy0 = ty0 / kFilledCell, cy1 = ty1 / kFilledCell + 1;
         return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == 0;
     };
+    [[maybe_unused]] const bool wide = blocks && Wide();
     auto flush = [&] {
         if (bandRows == 0) return;
         int x0 = dst.width, x1 = 0;
@@ -570,16 +629,37 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
                 x0 = std::min(x0, band[r].x0);
                 x1 = std::max(x1, band[r].x0 + band[r].n);
             }
+        // Texel point at the band's top-left pixel centre (x = 0); a block's is dudx x bx on from it.
+        const double oy = bandTop + 0.5 - static_cast<double>(a.y) / kSub;
+        const double ox = 0.5 - static_cast<double>(a.x) / kSub;
+        const double bandU = ca.u + ox * dudx + oy * dudy, bandV = ca.v + ox * dvdx + oy * dvdy;
+        BlockRow rows[kBlock];
         for (int bx = x0 - x0 % kBlock; bx < x1; bx += kBlock) {
-            if (clearBlock(bx, bandTop)) continue;
+            if (clearBlock(bandU + bx * dudx, bandV + bx * dvdx)) continue;
             for (int r = 0; r < bandRows; ++r) {
                 const Run& run = band[r];
                 const int from = std::max(bx, run.x0), to = std::min(bx + kBlock, run.x0 + run.n);
-                if (from >= to) continue;
-                std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(bandTop + r) * dst.pitch;
-                BlendPremultipliedRun(row + from, to - from, run.u + du * (from - run.x0),
-                                      run.v + dv * (from - run.x0), du, dv, picture->pixels, picture->pitch,
-                                      picture->width, picture->height, run.inside);
+                BlockRow& row = rows[r];
+                row.out = dst.pixels + static_cast<std::ptrdiff_t>(bandTop + r) * dst.pitch + bx;
+                row.from = from - bx;
+                row.to = std::max(from, to) - bx;
+                row.u = run.u + du * (bx - run.x0);
+                row.v = run.v + dv * (bx - run.x0);
+                row.inside = run.inside;
+            }
+#if defined(VK_BLIT_AVX2)
+            if (wide) {
+                BlendPremultipliedBlockx8(rows, bandRows, du, dv, picture->pixels, picture->pitch,
+                                          picture->width, picture->height);
+                continue;
+            }
+#endif
+            for (int r = 0; r < bandRows; ++r) {
+                const BlockRow& row = rows[r];
+                if (row.from >= row.to) continue;
+                BlendPremultipliedRun(row.out + row.from, row.to - row.from, row.u + du * row.from,
+                                      row.v + dv * row.from, du, dv, picture->pixels, picture->pitch,
+                                      picture->width, picture->height, row.inside);
             }
         }
         bandRows = 0;

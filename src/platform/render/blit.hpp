@@ -38,6 +38,9 @@ constexpr std::uint32_t Pack(std::uint8_t r, std::uint8_t g, std::uint8_t b, std
 // same pixels either way). Off: the narrower steps only (tests compare the two).
 bool WideSteps();
 void AllowWideSteps(bool allow);
+// Whether steps of several pixels are allowed (the kept copies' scaler takes two at a time with
+// SSE2 then, one at a time else; the same pixels either way).
+bool WideStepsAllowed();
 
 // Fills box, cut to clip and to the surface, with colour c (its own alpha blends it when blend is set).
 void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend);

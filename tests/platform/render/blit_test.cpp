@@ -302,17 +302,18 @@ TEST(Blit, StretchedRowsAreSdlsLinearStretch) {
 
 namespace {
 
-// Passing over blocks whose texels are all clear, four pixels a step elsewhere, a turned picture
-// draws exactly what the pixel-by-pixel loop draws, at any turn, cut by a clip or not.
+// Passing over blocks whose texels are all clear, four or eight pixels a step elsewhere, a turned
+// picture draws exactly what the pixel-by-pixel loop draws, at any turn, cut by a clip or not, its
+// texel points inside the picture or far past its edges.
 TEST(Blit, TurnedPicturesPassOverTheirClearPartsAndDrawTheSame) {
     const int pw = 40, ph = 36;
-    // A ring: clear inside and out, solid and see-through texels on it.
+    // A ring: clear inside and out, solid and see-through texels on it; two edges see-through.
     std::vector<std::uint32_t> ring(static_cast<std::size_t>(pw * ph));
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x) {
             const double d = std::hypot(x - 19.5, y - 17.5);
-            const auto a =
-                static_cast<std::uint8_t>(d >= 11 && d < 16 ? (d < 13 ? 255 : 40 + (x * 13) % 200) : 0);
+            auto a = static_cast<std::uint8_t>(d >= 11 && d < 16 ? (d < 13 ? 255 : 40 + (x * 13) % 200) : 0);
+            if (x == 0 || y == ph - 1) a = 90;  // edges texel points far past the picture come to
             ring[static_cast<std::size_t>(y * pw + x)] =
                 Pack(static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 7), 200, a);
         }
@@ -327,28 +328,38 @@ TEST(Blit, TurnedPicturesPassOverTheirClearPartsAndDrawTheSame) {
     struct Case {
         double turn;
         Box clip;
+        float reach = 1;  // texel points spread this many times the picture (clamped to its edges)
     } cases[] = {{0, {0, 0, w, h}},   {17, {0, 0, w, h}},  {45, {0, 0, w, h}},     {90, {0, 0, w, h}},
-                 {133, {0, 0, w, h}}, {270, {0, 0, w, h}}, {61, {13, 22, 51, 37}}, {200, {-5, 40, 200, 9}}};
+                 {133, {0, 0, w, h}}, {270, {0, 0, w, h}}, {61, {13, 22, 51, 37}}, {200, {-5, 40, 200, 9}},
+                 {29, {0, 0, w, h}, 3}, {151, {0, 0, w, h}, 4000}};
     for (const auto& c : cases) {
         vk::blit::Corner q[4];
         const double r = c.turn * 3.14159265358979 / 180, cs = std::cos(r), sn = std::sin(r);
         const double lx[4] = {-31, 31, 31, -31}, ly[4] = {-27, -27, 27, 27};
+        const float u0 = (pw - 1.f) * (1 - c.reach) / 2, v0 = (ph - 1.f) * (1 - c.reach) / 2;
         for (int k = 0; k < 4; ++k)
             q[k] = {static_cast<float>(50.3 + lx[k] * cs - ly[k] * sn),
-                    static_cast<float>(44.6 + lx[k] * sn + ly[k] * cs), k == 1 || k == 2 ? pw - 1.f : 0.f,
-                    k >= 2 ? ph - 1.f : 0.f};
-        std::vector<std::uint32_t> plain = ground, fast = ground;
+                    static_cast<float>(44.6 + lx[k] * sn + ly[k] * cs),
+                    u0 + (k == 1 || k == 2 ? (pw - 1.f) * c.reach : 0.f), v0 + (k >= 2 ? (ph - 1.f) * c.reach : 0.f)};
         vk::blit::Picture one{ready.data(), pw, pw, ph, true};
         vk::blit::Picture skipping = one;
         skipping.filled = counts.data();
         const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const auto& tri : halves) {
-            const vk::blit::Corner t[3] = {q[tri[0]], q[tri[1]], q[tri[2]]};
-            vk::blit::Triangle({plain.data(), w, w, h}, t, &one, c.clip, {});
-            vk::blit::Triangle({fast.data(), w, w, h}, t, &skipping, c.clip, {});
+        // Pixel by pixel, then passing over clear blocks four and (where the processor has them)
+        // eight pixels a step.
+        std::vector<std::uint32_t> plain = ground, fast[2] = {ground, ground};
+        for (int wide = 0; wide < 2; ++wide) {
+            vk::blit::AllowWideSteps(wide == 1);
+            for (const auto& tri : halves) {
+                const vk::blit::Corner t[3] = {q[tri[0]], q[tri[1]], q[tri[2]]};
+                if (wide == 0) vk::blit::Triangle({plain.data(), w, w, h}, t, &one, c.clip, {});
+                vk::blit::Triangle({fast[wide].data(), w, w, h}, t, &skipping, c.clip, {});
+            }
         }
+        vk::blit::AllowWideSteps(true);
+        EXPECT_EQ(plain, fast[1]) << "turned " << c.turn << ", eight a step";
         EXPECT_NE(plain, ground) << c.turn;
-        EXPECT_EQ(plain, fast) << "turned " << c.turn;
+        EXPECT_EQ(plain, fast[0]) << "turned " << c.turn;
     }
 }
 

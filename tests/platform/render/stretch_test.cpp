@@ -1,5 +1,7 @@
 #include "platform/render/stretch.hpp"
 
+#include "platform/render/blit.hpp"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,39 @@ TEST(Stretch, GivesWhatSdlsSoftwareScalingGives) {
             EXPECT_EQ(differing, 0) << (flip ? "mirrored" : "upright");
         }
         SDL_FreeSurface(sdl);
+        SDL_FreeSurface(src);
+    }
+}
+
+// Several pixels a step where the processor has them: exactly the pixel loop's pixels and alphas,
+// at odd widths, past a stretch of columns worked out at once, mirrored either way.
+TEST(Stretch, WideStepsGiveThePixelLoopsPixels) {
+    struct Case {
+        int sw, sh, w, h;
+        bool opaque;
+    } cases[] = {{19, 28, 21, 31, false}, {140, 33, 147, 34, true},  {300, 5, 601, 9, false},
+                 {85, 85, 32, 33, true},  {1, 9, 1, 17, false},      {2, 1, 7, 1, true},
+                 {520, 96, 533, 98, true}, {64, 64, 63, 63, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h);
+        SDL_Surface* src = Noise(c.sw, c.sh);
+        if (c.opaque)
+            for (int y = 0; y < c.sh; ++y)
+                for (int x = 0; x < c.sw; ++x) static_cast<std::uint8_t*>(src->pixels)[y * src->pitch + x * 4 + 3] = 255;
+        const vk::stretch::Source in{static_cast<const std::uint8_t*>(src->pixels), src->pitch, c.sw, c.sh};
+        for (int flip = 0; flip < 4; ++flip) {
+            std::vector<std::uint32_t> out[2];
+            std::uint8_t alphas[2];
+            for (int wide = 0; wide < 2; ++wide) {
+                vk::blit::AllowWideSteps(wide == 1);
+                out[wide].assign(static_cast<std::size_t>(c.w * c.h), 0x12345678u);
+                alphas[wide] = vk::stretch::ToArgb(in, out[wide].data(), c.w, c.h, true, flip & 1, flip & 2);
+            }
+            vk::blit::AllowWideSteps(true);
+            EXPECT_EQ(out[0], out[1]) << "mirrored " << flip;
+            EXPECT_EQ(alphas[0], alphas[1]) << "mirrored " << flip;
+            EXPECT_EQ(alphas[0] == 255, c.opaque);
+        }
         SDL_FreeSurface(src);
     }
 }

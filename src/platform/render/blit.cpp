@@ -76,8 +76,9 @@ __attribute__((target("avx2"))) inline __m256i BlendHalfx8(__m256i s, __m256i d)
 }
 
 // Blends whole steps of eight; gives how many pixels it did.
-__attribute__((target("avx2"))) int BlendRowx8(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
-    const bool white = t.white();
+__attribute__((target("avx2"))) inline int BlendRowx8(std::uint32_t* d, const std::uint32_t* s, int n,
+                                                                    Tint t) {
+    const bool white = t.white(), solidTint = t.a == 255;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i mod =
@@ -91,17 +92,30 @@ __attribute__((target("avx2"))) int BlendRowx8(std::uint32_t* d, const std::uint
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
             continue;
         }
-        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
         if (!white) {
             slo = Div255x8(_mm256_mullo_epi16(slo, mod));
             shi = Div255x8(_mm256_mullo_epi16(shi, mod));
+            // Solid pixels tinted with no fading stay solid: they replace what is there.
+            if (solidTint && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaBits)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(slo, shi));
+                continue;
+            }
         }
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         __m256i lo = BlendHalfx8(slo, _mm256_unpacklo_epi8(dv, zero));
         __m256i hi = BlendHalfx8(shi, _mm256_unpackhi_epi8(dv, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
+}
+
+// A row of one colour, 32 bytes a store (the compiler's own fill stores 16).
+__attribute__((target("avx2"))) void FillRowx8(std::uint32_t* d, int n, std::uint32_t c) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(c));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+    for (; i < n; ++i) d[i] = c;
 }
 
 __attribute__((target("avx2"))) int FillBlendRowx8(std::uint32_t* d, int n, std::uint32_t c) {
@@ -134,12 +148,10 @@ bool Wide() {
 #endif
 }
 
-void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
+// BlendRow from pixel i on, four at a time, then one by one.
+__attribute__((always_inline)) inline void BlendRowFrom(std::uint32_t* d, const std::uint32_t* s, int i, int n,
+                                                        Tint t) {
     const bool white = t.white();
-    int i = 0;
-#if defined(VK_BLIT_AVX2)
-    if (Wide()) i = BlendRowx8(d, s, n, t);
-#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -153,12 +165,16 @@ void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
             continue;
         }
-        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
         if (!white) {
             slo = Div255(_mm_mullo_epi16(slo, mod));
             shi = Div255(_mm_mullo_epi16(shi, mod));
+            if (t.a == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBits)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(slo, shi));
+                continue;
+            }
         }
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         __m128i lo = BlendHalf(slo, _mm_unpacklo_epi8(dv, zero));
         __m128i hi = BlendHalf(shi, _mm_unpackhi_epi8(dv, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
@@ -169,6 +185,42 @@ void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
         if ((p >> 24) == 0) continue;
         d[i] = (p >> 24) == 255 ? p : BlendPixel(p, d[i]);
     }
+}
+
+void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n, Tint t) {
+    int i = 0;
+#if defined(VK_BLIT_AVX2)
+    if (Wide()) i = BlendRowx8(d, s, n, t);
+#endif
+    BlendRowFrom(d, s, i, n, t);
+}
+
+#if defined(VK_BLIT_AVX2)
+// Rows of a box in one call: a narrow picture (a tile's rim) is mostly rows of a step or two.
+__attribute__((target("avx2"))) void BlendBoxx8(std::uint32_t* d, int dPitch, const std::uint32_t* s, int sPitch,
+                                                int w, int h, Tint t) {
+    for (int row = 0; row < h; ++row, d += dPitch, s += sPitch) BlendRowFrom(d, s, BlendRowx8(d, s, w, t), w, t);
+}
+#endif
+
+void BlendBox(std::uint32_t* d, int dPitch, const std::uint32_t* s, int sPitch, int w, int h, Tint t) {
+#if defined(VK_BLIT_AVX2)
+    if (Wide()) {
+        BlendBoxx8(d, dPitch, s, sPitch, w, h, t);
+        return;
+    }
+#endif
+    for (int row = 0; row < h; ++row, d += dPitch, s += sPitch) BlendRow(d, s, w, t);
+}
+
+void FillRow(std::uint32_t* d, int n, std::uint32_t c) {
+#if defined(VK_BLIT_AVX2)
+    if (Wide()) {
+        FillRowx8(d, n, c);
+        return;
+    }
+#endif
+    std::fill_n(d, n, c);
 }
 
 void FillBlendRow(std::uint32_t* d, int n, std::uint32_t c) {
@@ -408,7 +460,7 @@ void Fill(const Surface& dst, Box box, Box clip, Tint c, bool blend) {
     for (int y = box.y; y < box.y + box.h; ++y) {
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.pitch + box.x;
         if (!blend || c.a == 255)
-            std::fill_n(row, box.w, px);
+            FillRow(row, box.w, px);
         else
             FillBlendRow(row, box.w, px);
     }
@@ -420,12 +472,15 @@ void Copy(const Surface& dst, int x, int y, const std::uint32_t* src, int srcPit
     if (!Cut(dst, box, clip)) return;
     if (blend && tint.a == 0) return;
     const bool white = tint.white();
+    if (blend) {
+        BlendBox(dst.pixels + static_cast<std::ptrdiff_t>(box.y) * dst.pitch + box.x, dst.pitch,
+                 src + static_cast<std::ptrdiff_t>(box.y - y) * srcPitch + (box.x - x), srcPitch, box.w, box.h, tint);
+        return;
+    }
     for (int row = 0; row < box.h; ++row) {
         std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(box.y + row) * dst.pitch + box.x;
         const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(box.y - y + row) * srcPitch + (box.x - x);
-        if (blend)
-            BlendRow(d, s, box.w, tint);
-        else if (white)
+        if (white)
             std::memcpy(d, s, static_cast<std::size_t>(box.w) * sizeof(std::uint32_t));
         else
             for (int i = 0; i < box.w; ++i) d[i] = TintPixel(s[i], tint);
@@ -533,7 +588,7 @@ void FillRows(const Surface& dst, int x, int y, const std::uint32_t* column, int
         if (!white) p = TintPixel(p, tint);
         std::uint32_t* d = dst.pixels + static_cast<std::ptrdiff_t>(box.y + row) * dst.pitch + box.x;
         if (!blend || (p >> 24) == 255)
-            std::fill_n(d, box.w, p);
+            FillRow(d, box.w, p);
         else if ((p >> 24) != 0)
             FillBlendRow(d, box.w, p);
     }

@@ -44,24 +44,49 @@ std::vector<std::uint32_t> Mixed(int n, int seed) {
     return px;
 }
 
+// Like Mixed, but each kind of pixel (clear, solid, see-through) in runs of 5 to 20, as in pictures
+// with margins and solid middles, so whole steps of solid or clear pixels come up.
+std::vector<std::uint32_t> Runs(int n, int seed) {
+    auto px = Mixed(n, seed);
+    std::uint32_t x = 88172645u + static_cast<std::uint32_t>(seed);
+    for (int i = 0; i < n;) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const int length = 5 + static_cast<int>(x % 16);
+        const std::uint32_t kind = (x >> 8) % 3;
+        for (int k = i; k < std::min(n, i + length); ++k) {
+            auto& p = px[static_cast<std::size_t>(k)];
+            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : std::clamp<std::uint32_t>(p >> 24, 1, 254);
+            p = (p & 0x00FFFFFFu) | a << 24;
+        }
+        i += length;
+    }
+    return px;
+}
+
 TEST(Blit, CopiesMatchExactBlending) {
     struct Case {
         const char* what;
         Tint tint;
         bool blend;
         double tolerance;  // rounded once; a tint rounds once more before the blend
+        bool runs = false;  // the picture in runs of one kind (solid ones are stored as they are)
     } cases[] = {
         {"blended", {}, true, 0.5},
         {"blended, tinted and faded", {200, 90, 255, 128}, true, 1.0},
         {"blended, faded only", {255, 255, 255, 30}, true, 1.0},
         {"replaced", {}, false, 0},
         {"replaced, tinted", {128, 255, 7, 255}, false, 0.5},
+        {"blended, runs", {}, true, 0.5, true},
+        {"blended, tinted, runs", {200, 90, 255, 255}, true, 1.0, true},
     };
     for (const auto& c : cases)
-        // Widths around the four-pixel steps, so the odd pixels at a row's end are covered too.
-        for (int w = 1; w <= 11; ++w) {
+        // Widths around the four-pixel steps (and for runs the eight-pixel ones), so the odd pixels at a
+        // row's end are covered too.
+        for (int w = 1; w <= (c.runs ? 19 : 11); ++w) {
             const int h = 23;
-            auto src = Mixed(w * h, w);
+            auto src = c.runs ? Runs(w * h, w) : Mixed(w * h, w);
             auto dst = Mixed(w * h, 100 + w);
             const auto before = dst;
             vk::blit::Copy({dst.data(), w, w, h}, 0, 0, src.data(), w, w, h, {0, 0, w, h}, c.tint, c.blend);
@@ -372,17 +397,23 @@ namespace {
 TEST(Blit, WideStepsBlendTheSameAsNarrowOnes) {
     if (!vk::blit::WideSteps()) GTEST_SKIP() << "no wide steps on this processor";
     const int w = 37, h = 9;
-    const auto src = Mixed(w * h, 71), ground = Mixed(w * h, 72);
-    const Tint tints[] = {{}, {200, 90, 255, 128}, {255, 255, 255, 30}};
+    const auto src = Mixed(w * h, 71), runs = Runs(w * h, 73), ground = Mixed(w * h, 72);
+    const Tint tints[] = {{}, {200, 90, 255, 128}, {255, 255, 255, 30}, {200, 90, 255, 255}};
+    std::vector<std::uint32_t> column(h);
+    for (int y = 0; y < h; ++y) column[static_cast<std::size_t>(y)] = y % 3 ? Pack(9, 99, 199, 255) : src[y];
     for (int width : {1, 7, 8, 9, 15, 16, 17, 37}) {
         std::vector<std::uint32_t> out[2];
         for (int wide = 0; wide < 2; ++wide) {
             vk::blit::AllowWideSteps(wide == 1);
             out[wide] = ground;
             const vk::blit::Surface dst{out[wide].data(), w, w, h};
-            for (int k = 0; k < 3; ++k)
-                vk::blit::Copy(dst, k, k * 3, src.data(), w, width, 3, {0, 0, w, h}, tints[k], true);
+            for (int k = 0; k < 4; ++k) {
+                vk::blit::Copy(dst, k, k * 2, src.data(), w, width, 2, {0, 0, w, h}, tints[k], true);
+                vk::blit::Copy(dst, k, k * 2 + 1, runs.data(), w, width, 1, {0, 0, w, h}, tints[k], true);
+            }
             vk::blit::Fill(dst, {1, 0, width, h}, {0, 0, w, h}, {30, 200, 90, 77}, true);
+            vk::blit::Fill(dst, {0, 2, width, 2}, {0, 0, w, h}, {30, 200, 90, 255}, false);
+            vk::blit::FillRows(dst, 0, 0, column.data(), width, h, {0, 0, w, 5}, {}, true);
         }
         vk::blit::AllowWideSteps(true);
         EXPECT_EQ(out[0], out[1]) << width << " wide";

@@ -78,18 +78,31 @@ __attribute__((target("avx2"))) inline __m256i BlendHalfx8(__m256i s, __m256i d)
 // Blends whole steps of eight; gives how many pixels it did.
 __attribute__((target("avx2"))) inline int BlendRowx8(std::uint32_t* d, const std::uint32_t* s, int n,
                                                                     Tint t) {
-    const bool white = t.white(), solidTint = t.a == 255;
+    const bool white = t.white(), solidTint = t.a == 255, fadeOnly = !white && (t.r & t.g & t.b) == 255;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i mod =
         _mm256_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b);
+    const __m256i fade = _mm256_set1_epi16(t.a), unfade = _mm256_set1_epi16(static_cast<short>(255 - t.a));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i alphas = _mm256_and_si256(sv, alphaBits);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)) == -1) continue;
-        if (white && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaBits)) == -1) {
+        const bool solid = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, alphaBits)) == -1;
+        if (white && solid) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        if (fadeOnly && solid) {
+            // Solid pixels faded by the tint alone blend by one alpha, the tint's (their own alpha
+            // channel, 255, comes out as the blend gives it too).
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), fade),
+                                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), unfade)));
+            const __m256i hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), fade),
+                                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), unfade)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
             continue;
         }
         __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);

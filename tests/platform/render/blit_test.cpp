@@ -80,6 +80,7 @@ TEST(Blit, CopiesMatchExactBlending) {
         {"replaced, tinted", {128, 255, 7, 255}, false, 0.5},
         {"blended, runs", {}, true, 0.5, true},
         {"blended, tinted, runs", {200, 90, 255, 255}, true, 1.0, true},
+        {"blended, faded only, runs", {255, 255, 255, 30}, true, 1.0, true},
     };
     for (const auto& c : cases)
         // Widths around the four-pixel steps (and for runs the eight-pixel ones), so the odd pixels at a

@@ -670,13 +670,19 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
     const double reachU1 = std::max(0.0, (kBlock - 1) * dudx) + std::max(0.0, (kBlock - 1) * dudy);
     const double reachV0 = std::min(0.0, (kBlock - 1) * dvdx) + std::min(0.0, (kBlock - 1) * dvdy);
     const double reachV1 = std::max(0.0, (kBlock - 1) * dvdx) + std::max(0.0, (kBlock - 1) * dvdy);
-    auto clearBlock = [&](double u00, double v00) {
+    struct TexelBox {
+        int x0, x1, y0, y1;
+    };
+    auto texelBox = [&](double u00, double v00) {
         auto cell = [](double t, int hi) {
             return static_cast<int>(std::floor(std::clamp(t, 0.0, static_cast<double>(hi))));
         };
         // With a texel to spare on each side.
-        const int tx0 = cell(u00 + reachU0 - 1, picture->width - 1), tx1 = cell(u00 + reachU1 + 1, picture->width - 1);
-        const int ty0 = cell(v00 + reachV0 - 1, picture->height - 1), ty1 = cell(v00 + reachV1 + 1, picture->height - 1);
+        return TexelBox{cell(u00 + reachU0 - 1, picture->width - 1), cell(u00 + reachU1 + 1, picture->width - 1),
+                        cell(v00 + reachV0 - 1, picture->height - 1), cell(v00 + reachV1 + 1, picture->height - 1)};
+    };
+    auto clearBlock = [&](const TexelBox& t) {
+        const int tx0 = t.x0, tx1 = t.x1, ty0 = t.y0, ty1 = t.y1;
         // The cells those texels lie in: a small table, close at hand.
         const std::size_t stride =
             static_cast<std::size_t>((picture->width + kFilledCell - 1) / kFilledCell) + 1;
@@ -702,8 +708,19 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         const double ox = 0.5 - static_cast<double>(a.x) / kSub;
         const double bandU = ca.u + ox * dudx + oy * dudy, bandV = ca.v + ox * dvdx + oy * dvdy;
         BlockRow rows[kBlock];
+        // The picture is seldom in cache (the frame's other steps pass over far more memory): the
+        // texel rows a block a few blocks on will read are asked for ahead.
+        constexpr int kAhead = 3 * kBlock;
         for (int bx = x0 - x0 % kBlock; bx < x1; bx += kBlock) {
-            if (clearBlock(bandU + bx * dudx, bandV + bx * dvdx)) continue;
+            if (bx + kAhead < x1) {
+                const TexelBox t = texelBox(bandU + (bx + kAhead) * dudx, bandV + (bx + kAhead) * dvdx);
+                for (int ty = t.y0; ty <= t.y1; ++ty) {
+                    const std::uint32_t* texelRow = picture->pixels + static_cast<std::ptrdiff_t>(ty) * picture->pitch;
+                    __builtin_prefetch(texelRow + t.x0);
+                    __builtin_prefetch(texelRow + t.x1);
+                }
+            }
+            if (clearBlock(texelBox(bandU + bx * dudx, bandV + bx * dvdx))) continue;
             for (int r = 0; r < bandRows; ++r) {
                 const Run& run = band[r];
                 const int from = std::max(bx, run.x0), to = std::min(bx + kBlock, run.x0 + run.n);

@@ -709,18 +709,28 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         const double bandU = ca.u + ox * dudx + oy * dudy, bandV = ca.v + ox * dvdx + oy * dvdy;
         BlockRow rows[kBlock];
         // The picture is seldom in cache (the frame's other steps pass over far more memory): the
-        // texel rows a block a few blocks on will read are asked for ahead.
-        constexpr int kAhead = 3 * kBlock;
-        for (int bx = x0 - x0 % kBlock; bx < x1; bx += kBlock) {
+        // texel rows a block a few blocks on will read are asked for ahead, unless it is clear
+        // (which is kept for when it comes).
+        constexpr int kAheadBlocks = 3, kAhead = kAheadBlocks * kBlock;
+        bool clearAt[kAheadBlocks + 1];
+        const int first = x0 - x0 % kBlock;
+        for (int k = 0; k < kAheadBlocks && first + k * kBlock < x1; ++k)
+            clearAt[k] = clearBlock(texelBox(bandU + (first + k * kBlock) * dudx, bandV + (first + k * kBlock) * dvdx));
+        int i = 0;
+        for (int bx = first; bx < x1; bx += kBlock, ++i) {
             if (bx + kAhead < x1) {
                 const TexelBox t = texelBox(bandU + (bx + kAhead) * dudx, bandV + (bx + kAhead) * dvdx);
-                for (int ty = t.y0; ty <= t.y1; ++ty) {
-                    const std::uint32_t* texelRow = picture->pixels + static_cast<std::ptrdiff_t>(ty) * picture->pitch;
-                    __builtin_prefetch(texelRow + t.x0);
-                    __builtin_prefetch(texelRow + t.x1);
-                }
+                const bool clear = clearBlock(t);
+                clearAt[(i + kAheadBlocks) % (kAheadBlocks + 1)] = clear;
+                if (!clear)
+                    for (int ty = t.y0; ty <= t.y1; ++ty) {
+                        const std::uint32_t* texelRow =
+                            picture->pixels + static_cast<std::ptrdiff_t>(ty) * picture->pitch;
+                        __builtin_prefetch(texelRow + t.x0);
+                        __builtin_prefetch(texelRow + t.x1);
+                    }
             }
-            if (clearBlock(texelBox(bandU + bx * dudx, bandV + bx * dvdx))) continue;
+            if (clearAt[i % (kAheadBlocks + 1)]) continue;
             for (int r = 0; r < bandRows; ++r) {
                 const Run& run = band[r];
                 const int from = std::max(bx, run.x0), to = std::min(bx + kBlock, run.x0 + run.n);

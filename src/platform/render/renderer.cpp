@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/engine/block_pool.hpp"
@@ -109,7 +110,29 @@ struct Renderer::Kept {
     SDL_Rect from{};
     // Every row the same (the side of a tall box): pixels hold one row, for any height.
     bool row = false;
+    // Columns [solid0, solid1) are solid in every row (a tile's rim inside its soft edges): drawn
+    // unfaded, they hide what is under them, so the cover is left out there.
+    int solid0 = 0, solid1 = 0;
 };
+
+namespace {
+// The widest run of columns of a w-wide picture whose alpha (alphaAt(x), the AND over its rows) is 255.
+template <class AlphaAt>
+std::pair<int, int> SolidColumns(int w, AlphaAt alphaAt) {
+    std::pair<int, int> best{0, 0};
+    for (int x = 0; x < w;) {
+        if (alphaAt(x) != 255) {
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        while (end < w && alphaAt(end) == 255) ++end;
+        if (end - x > best.second - best.first) best = {x, end};
+        x = end;
+    }
+    return best;
+}
+}  // namespace
 
 // One drawing step of a frame, as recorded by the passes and run at its end.
 struct Renderer::Command {
@@ -581,6 +604,14 @@ void Renderer::Run(const FrameRecord& f) {
                 const Kept* k = FindKept(
                     KeyOf(c.texture, c.version, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h), c.flip));
                 solid = k && k->opaque;
+                // Its solid columns, when wide enough to be worth a hole (a narrower one costs the
+                // cover's copy more in spans than it saves).
+                if (k && !solid && !k->column && k->w == static_cast<int>(c.dst.w) && k->solid1 - k->solid0 >= 8) {
+                    SDL_Rect box{static_cast<int>(c.dst.x) + k->solid0, static_cast<int>(c.dst.y), k->solid1 - k->solid0,
+                                 static_cast<int>(c.dst.h)};
+                    if (!clipNow || SDL_IntersectRect(&box, clipNow, &box)) holes.push_back(toBox(box));
+                    continue;
+                }
             }
             if (!solid) continue;
             SDL_Rect box{static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
@@ -861,6 +892,12 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         Kept& k = Adopt(t, key, w, h);
         // Rows between two opaque texel rows are opaque, so the picture's texels tell.
         k.opaque = alphas == 255;
+        std::tie(k.solid0, k.solid1) = SolidColumns(w, [&](int x) {
+            const int sx = flipX ? w - 1 - x : x;
+            std::uint8_t a = 255;
+            for (int y = 0; y < from.h; ++y) a &= rows[y * pitch + sx * 4 + 3];
+            return a;
+        });
         k.column = column;
         k.partial = true;
         k.flipX = flipX;
@@ -878,6 +915,10 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
     k.opaque = alphas == 255;
     k.column = column;
     k.row = row;
+    k.solid0 = k.solid1 = 0;
+    if (row)
+        std::tie(k.solid0, k.solid1) =
+            SolidColumns(w, [&](int x) { return static_cast<std::uint8_t>(k.pixels[static_cast<std::size_t>(x)] >> 24); });
     scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
     return &k;
 }
@@ -992,6 +1033,7 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     k->lastFrame = frame_;
     k->source = t.weak_from_this();
     k->opaque = k->column = k->row = k->partial = false;
+    k->solid0 = k->solid1 = 0;
     if (k->pixels.capacity() < need) k->pixels.reserve(SizeClass(need));
     k->pixels.resize(pixels);
     return *k;

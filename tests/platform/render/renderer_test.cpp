@@ -901,6 +901,27 @@ TEST_F(RendererTest, ACoverDrawnAgainOnlyWhereTheLastFrameDrewOverItGivesTheWhol
             p[3] = static_cast<std::uint8_t>(x < 3 || x > 12 ? 60 + y * 30 : 255);
         }
     auto rim = vk::Texture::FromRGBA(16, 6, tall.data());
+    // Solid columns off the middle (drawn mirrored: the cover's hole under them must mirror too), and
+    // a side whose rows are all alike (kept as one row).
+    std::vector<std::uint8_t> lopsided(12 * 5 * 4), side(14 * 4 * 4);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 12; ++x) {
+            std::uint8_t* p = &lopsided[static_cast<std::size_t>((y * 12 + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(200 - y * 30);
+            p[1] = static_cast<std::uint8_t>(x * 20);
+            p[2] = 40;
+            p[3] = static_cast<std::uint8_t>(x >= 1 && x <= 8 ? 255 : 40 + x * 15 + y * 9);
+        }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 14; ++x) {
+            std::uint8_t* p = &side[static_cast<std::size_t>((y * 14 + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(x * 18);
+            p[1] = 180;
+            p[2] = static_cast<std::uint8_t>(250 - x * 15);
+            p[3] = static_cast<std::uint8_t>(x >= 4 && x <= 12 ? 255 : 70 + x * 12);
+        }
+    auto mirrored = vk::Texture::FromRGBA(12, 5, lopsided.data());
+    auto alike = vk::Texture::FromRGBA(14, 4, side.data());
     auto draw = [&](vk::Renderer& g, int k) {
         vk::Quad q;
         q.texture = k == 4 ? other.get() : ground.get();
@@ -912,6 +933,14 @@ TEST_F(RendererTest, ACoverDrawnAgainOnlyWhereTheLastFrameDrewOverItGivesTheWhol
         q.texture = rim.get();
         q.rect = {70, k < 4 ? -100.f - 50.f * static_cast<float>(k) : 40.f - 40.f * static_cast<float>(k - 4),
                   16, 300};
+        g.Draw(q);
+        q.texture = mirrored.get();
+        q.flipX = true;
+        q.rect = {45, 60.f - 11.f * static_cast<float>(k), 12, 120};
+        g.Draw(q);
+        q.flipX = false;
+        q.texture = alike.get();
+        q.rect = {84, 30.f - 6.f * static_cast<float>(k), 14, 200};
         g.Draw(q);
         q.texture = nullptr;
         q.rect = {60, 5.f + 9.f * static_cast<float>(k), 20, 20};

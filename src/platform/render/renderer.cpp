@@ -76,11 +76,11 @@ std::size_t SpareBudget(int width, int height) {
 constexpr int kSizesKept = 4;
 constexpr std::size_t kSizesKeptPixels = std::size_t{1} << 16;
 
-// A copy not drawn for kKeptFrames lends its storage to a new copy of about its size (at most
-// kLendRatio times as large, at most kSizesKeptPixels): a glyph or badge shown long ago is cheap to
-// make again, while a whole-screen background, which costs a frame to make, stays while the copies fit.
-constexpr std::size_t kLendRatio = 4;
-constexpr std::size_t kLendMin = 1024;  // pixels: below this any old copy lends (its storage is tiny)
+// A copy not drawn for kKeptFrames lends its storage to a new copy if it is small (this many pixels
+// at 540x960, as many more as the screen is larger): a glyph or badge shown long ago is cheap to
+// make again, while a whole-screen background or a large decoration, which costs a frame to make,
+// stays while the copies fit.
+constexpr std::size_t kLendPixels = std::size_t{1} << 16;
 
 // Copies' storage grows in steps of a quarter of a power of two, small ones with a quarter to
 // spare: a picture growing frame by frame (a popping star, a digit's bounce) outgrows it seldom.
@@ -104,9 +104,11 @@ struct Renderer::Kept {
     // Each row one colour (a gradient's middle): pixels hold one a row, for any width.
     bool column = false;
     // Made a part at a time (stretched only up or down): rows [made0, made1) hold pixels so far,
-    // made from the picture's texels from, mirrored as flipX / flipY say.
+    // made from the picture's texels from, mirrored as flipX / flipY say. Pixels hold at most a
+    // screen's height of rows, from row base on: a side longer than any before (a held tile at a
+    // faster loop) needs no more storage than one seen before, only what shows of it.
     bool partial = false, flipX = false, flipY = false;
-    int made0 = 0, made1 = 0;
+    int made0 = 0, made1 = 0, base = 0;
     SDL_Rect from{};
     // Every row the same (the side of a tall box): pixels hold one row, for any height.
     bool row = false;
@@ -755,22 +757,29 @@ void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);
             if (sdlBusy_) SDL_RenderFlush(sdl_);
             sdlBusy_ = false;
-            // A copy of one row is read again for every row of the box.
+            // A copy of one row is read again for every row of the box; one made a part at a time
+            // is drawn from the rows it holds made.
             const int pitch = kept->row ? 0 : kept->w;
-            const int h = kept->row ? static_cast<int>(c.dst.h) : kept->h;
+            int h = kept->row ? static_cast<int>(c.dst.h) : kept->h;
+            int y = static_cast<int>(c.dst.y);
+            const std::uint32_t* px = kept->pixels.data();
+            if (kept->partial) {
+                px += static_cast<std::ptrdiff_t>(kept->made0 - kept->base) * kept->w;
+                y += kept->made0;
+                h = kept->made1 - kept->made0;
+            }
             if (holes && !blend && !kept->column && TintOf(c.color).white()) {
-                blit::CopyWithin(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y),
-                                 kept->pixels.data(), pitch, kept->w, h, clip,
+                blit::CopyWithin(*into, static_cast<int>(c.dst.x), y, px, pitch, kept->w, h, clip,
                                  within ? within->data() : nullptr,
                                  within ? static_cast<int>(within->size()) : -1, holes->data(),
                                  static_cast<int>(holes->size()), scratch_->region);
                 scratch_->coverDrawn = true;
             } else if (kept->column)
-                blit::FillRows(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(),
-                               static_cast<int>(c.dst.w), kept->h, clip, TintOf(c.color), blend);
+                blit::FillRows(*into, static_cast<int>(c.dst.x), y, px, static_cast<int>(c.dst.w), h, clip,
+                               TintOf(c.color), blend);
             else
-                blit::Copy(*into, static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), kept->pixels.data(), pitch,
-                           kept->w, h, clip, TintOf(c.color), blend);
+                blit::Copy(*into, static_cast<int>(c.dst.x), y, px, pitch, kept->w, h, clip, TintOf(c.color),
+                           blend);
             return;
         }
     }
@@ -889,7 +898,8 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
             const std::uint8_t* in = rows + y * pitch;
             for (int x = 0; x < w; ++x) alphas &= in[x * 4 + 3];
         }
-        Kept& k = Adopt(t, key, w, h);
+        Kept& k = Adopt(t, key, w, std::min(h, std::max(1, height())));
+        k.h = h;
         // Rows between two opaque texel rows are opaque, so the picture's texels tell.
         k.opaque = alphas == 255;
         std::tie(k.solid0, k.solid1) = SolidColumns(w, [&](int x) {
@@ -903,7 +913,7 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
         k.flipX = flipX;
         k.flipY = flipY;
         k.from = from;
-        k.made0 = k.made1 = 0;
+        k.made0 = k.made1 = k.base = 0;
         scratch_->keptBytes += k.pixels.capacity() * sizeof(std::uint32_t);
         MakeRows(k, t, rowFrom, rowTo);
         return &k;
@@ -924,23 +934,45 @@ const Renderer::Kept* Renderer::KeptCopy(const Texture& t, const SDL_Rect& texel
 }
 
 bool Renderer::MakeRows(Kept& k, const Texture& t, int from, int to) {
+    const int span = static_cast<int>(k.pixels.size() / static_cast<std::size_t>(std::max(k.w, 1)));  // rows held
     from = std::max(from, 0);
-    to = std::min(to, k.h);
+    to = std::min({to, k.h, from + span});
     if (from >= to) return true;
     SDL_Surface* src = t.surface();
     if (!src || k.from.x + k.from.w > src->w || k.from.y + k.from.h > src->h) return false;
     const std::uint8_t* rows =
         static_cast<const std::uint8_t*>(src->pixels) + k.from.y * src->pitch + k.from.x * 4;
+    auto at = [&](int y) { return k.pixels.data() + static_cast<std::ptrdiff_t>(y - k.base) * k.w; };
     auto make = [&](int a, int b) {
-        blit::StretchRows(k.pixels.data(), k.w, rows, src->pitch, k.w, k.from.h, k.h, a, b, k.flipX, k.flipY);
+        if (k.base == 0) {
+            blit::StretchRows(k.pixels.data(), k.w, rows, src->pitch, k.w, k.from.h, k.h, a, b, k.flipX, k.flipY);
+            return;
+        }
+        for (int y = a; y < b; ++y)  // each row into its place among those held
+            blit::StretchRows(at(y), 0, rows, src->pitch, k.w, k.from.h, k.h, y, y + 1, k.flipX, k.flipY);
     };
-    if (k.made0 >= k.made1) {
-        make(from, to);
-        k.made0 = from;
-        k.made1 = to;
-        return true;
-    }
+    const bool any = k.made0 < k.made1;
     // Kept in one run: whatever lies between is made too.
+    const int lo = any ? std::min(k.made0, from) : from, hi = any ? std::max(k.made1, to) : to;
+    if (!any || lo < k.base || hi > k.base + span) {
+        // The rows held move, toward the end the rows drawn move to (a side scrolling down the screen
+        // shows rows nearer its top); rows made before that stay held are kept.
+        const int base = std::clamp(any && from < k.made0 ? to - span : from, 0, std::max(0, k.h - span));
+        const int keep0 = std::max({k.made0, base, lo}), keep1 = std::min({k.made1, base + span, hi});
+        const bool keeps = any && keep0 < keep1 && keep1 >= from && keep0 <= to;
+        if (keeps && base != k.base)
+            std::memmove(k.pixels.data() + static_cast<std::ptrdiff_t>(keep0 - base) * k.w, at(keep0),
+                         static_cast<std::size_t>(keep1 - keep0) * static_cast<std::size_t>(k.w) * 4);
+        k.base = base;
+        if (!keeps) {
+            make(from, to);
+            k.made0 = from;
+            k.made1 = to;
+            return true;
+        }
+        k.made0 = keep0;
+        k.made1 = keep1;
+    }
     if (from < k.made0) make(from, k.made0);
     if (to > k.made1) make(k.made1, to);
     k.made0 = std::min(k.made0, from);
@@ -956,12 +988,11 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     // keeps one copy; a dropped copy's; a copy whose picture is gone (a tile's label made anew).
     // Of each kind the smallest that holds it (the roomier stay for the larger sizes a growing
     // picture reaches). Then the smallest that holds it of small copies not drawn for kKeptFrames
-    // and not much larger (a picture shown long ago is made again if it comes back): a copy made
-    // anew allocates. Else the roomiest of the first three kinds grows; else a new copy.
+    // (a picture shown long ago is made again if it comes back): a copy made anew allocates. Else the roomiest of the first three kinds grows; else a new copy.
     // Storage for extra pixels past the copy's own is kept too (a tinted copy's counts).
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const std::size_t need = pixels + extra;
-    const std::size_t lends = std::min(kSizesKeptPixels, std::max(kLendMin, need * kLendRatio));
+    const std::size_t lends = Scaled(kLendPixels, ScreenScale(width(), height()), SIZE_MAX);
     auto better = [need](std::size_t room, bool any, std::size_t best) {
         return !any || (room >= need ? best < need || room < best : best < need && room > best);
     };

@@ -1,6 +1,7 @@
 // Kept copies over a play: what a board draws level after level stays made, at any screen size.
 #include "bench/support/alloc_counter.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/render/renderer.hpp"
+#include "render_test_util.hpp"
 
 namespace {
 
@@ -116,10 +118,10 @@ TEST(KeptCopiesTest, ASmallNewCopyLeavesABackgroundNotDrawnForLongAlone) {
     // A background not drawn for longer than a copy's idle time while its picture lives, then a
     // badge drawn at a size larger than any before with no other storage to take: the badge's copy
     // is made on its own (its storage is small) and the background's is still there when it is
-    // drawn again. Copies of about the badge's size not drawn for as long lend theirs.
+    // drawn again. Small copies not drawn for as long lend theirs.
     struct Case {
         const char* what;
-        bool smallOld;  // an icon of about the badge's size last drawn long ago
+        bool smallOld;  // a small icon last drawn long ago
         long newCopies;  // made by the badge and the background's return
     };
     for (const Case c : {Case{"only the background old", false, 1}, Case{"an old icon too", true, 1}}) {
@@ -141,4 +143,54 @@ TEST(KeptCopiesTest, ASmallNewCopyLeavesABackgroundNotDrawnForLongAlone) {
     }
 }
 
+TEST(KeptCopiesTest, ASideLongerThanTheScreenDrawsWhatANewCopyDrawsAndTakesNoMoreStorage) {
+    // A side stretched only up or down (a held tile's), a few screens long, scrolled down the
+    // screen and back up some rows a frame, then growing as it is held: every frame shows exactly
+    // what a renderer making the copy anew shows.
+    auto side = Picture(3, false);
+    vk::Rect where;
+    auto scene = [&](vk::Renderer& g) { Draw(g, side.get(), where); };
+    Board board{60, 100};
+    board.scene = scene;
+    auto differing = [&] {
+        board.Frame();
+        Board fresh{60, 100};
+        fresh.scene = scene;
+        fresh.frames = board.frames - 1;  // the same corner
+        fresh.Frame();
+        SDL_Surface* got = board.r->ReadPixels();
+        SDL_Surface* want = fresh.r->ReadPixels();
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const auto p = rendertest::At(got, x, y), q = rendertest::At(want, x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+            }
+        SDL_FreeSurface(got);
+        SDL_FreeSurface(want);
+        return n;
+    };
+    for (float y = -330; y <= 60; y += 7) {
+        where = {4, y, 8, 350};
+        EXPECT_EQ(differing(), 0) << "down, at " << y;
+    }
+    for (float y = 60; y >= -330; y -= 9) {
+        where = {4, y, 8, 350};
+        EXPECT_EQ(differing(), 0) << "up, at " << y;
+    }
+    for (float h = 360; h <= 500; h += 11) {
+        where = {4, 40 - h, 8, h};
+        EXPECT_EQ(differing(), 0) << "held, " << h << " long";
+    }
+    // Longer than any before (a faster loop): no more storage than a screen's height of rows.
+    const long before = vkbench::ThreadAllocations();
+    for (float h = 510; h <= 900; h += 13) {
+        where = {4, 40 - h, 8, h};
+        board.Frame();
+    }
+    const long allocations = vkbench::ThreadAllocations() - before;
+    if (vkbench::kCounting) {
+        EXPECT_EQ(allocations, 0);
+    }
+}
 }  // namespace

@@ -554,8 +554,7 @@ TEST_F(RendererTest, ANewCopyTakesOverOneLongUndrawnAndBothPicturesStillDrawThei
             g.Draw(q);
         });
     ASSERT_EQ(r->keptCopies(), 1u);  // its picture alive: kept while the copies fit
-    // Not much smaller than it (a quarter of its storage or more).
-    drawn(second.get(), {10, 20, 80, 60});
+    drawn(second.get(), {10, 20, 60, 45});
     EXPECT_EQ(r->keptCopies(), 1u);  // in the storage of the copy not drawn for so long
     drawn(first.get(), {0, 0, 100, 100});  // made again when it comes back
     EXPECT_EQ(r->keptCopies(), 2u);

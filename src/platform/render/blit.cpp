@@ -674,9 +674,8 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         int x0, x1, y0, y1;
     };
     auto texelBox = [&](double u00, double v00) {
-        auto cell = [](double t, int hi) {
-            return static_cast<int>(std::floor(std::clamp(t, 0.0, static_cast<double>(hi))));
-        };
+        // Clamped to 0 and up first, so truncating is rounding down.
+        auto cell = [](double t, int hi) { return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(hi))); };
         // With a texel to spare on each side.
         return TexelBox{cell(u00 + reachU0 - 1, picture->width - 1), cell(u00 + reachU1 + 1, picture->width - 1),
                         cell(v00 + reachV0 - 1, picture->height - 1), cell(v00 + reachV1 + 1, picture->height - 1)};
@@ -690,8 +689,11 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         auto at = [&](int cx, int cy) {
             return f[static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx)];
         };
-        const int cx0 = tx0 / kFilledCell, cx1 = tx1 / kFilledCell + 1;
-        const int cy0 = ty0 / kFilledCell, cy1 = ty1 / kFilledCell + 1;
+        constexpr unsigned kCell = kFilledCell;
+        const int cx0 = static_cast<int>(static_cast<unsigned>(tx0) / kCell);
+        const int cx1 = static_cast<int>(static_cast<unsigned>(tx1) / kCell) + 1;
+        const int cy0 = static_cast<int>(static_cast<unsigned>(ty0) / kCell);
+        const int cy1 = static_cast<int>(static_cast<unsigned>(ty1) / kCell) + 1;
         return at(cx1, cy1) - at(cx0, cy1) - at(cx1, cy0) + at(cx0, cy0) == 0;
     };
     [[maybe_unused]] const bool wide = blocks && Wide();

@@ -76,10 +76,11 @@ std::size_t SpareBudget(int width, int height) {
 constexpr int kSizesKept = 4;
 constexpr std::size_t kSizesKeptPixels = std::size_t{1} << 16;
 
-// A copy not drawn for kKeptFrames lends its storage to a new copy if it is small (this many pixels
-// at 540x960, as many more as the screen is larger): a glyph or badge shown long ago is cheap to
-// make again, while a whole-screen background or a large decoration, which costs a frame to make,
-// stays while the copies fit.
+// A copy not drawn for kLendFrames lends its storage to a new copy if it is small (this many pixels
+// at 540x960, as many more as the screen is larger): a glyph or badge not shown for a while is
+// cheap to make again, while a whole-screen background or a large decoration, which costs a frame
+// to make, stays while the copies fit.
+constexpr std::uint64_t kLendFrames = 120;
 constexpr std::size_t kLendPixels = std::size_t{1} << 16;
 
 // Copies' storage grows in steps of a quarter of a power of two, small ones with a quarter to
@@ -987,8 +988,8 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     // the same (a held tile's growing fill, a tile gone from the board), so a picture changing size
     // keeps one copy; a dropped copy's; a copy whose picture is gone (a tile's label made anew).
     // Of each kind the smallest that holds it (the roomier stay for the larger sizes a growing
-    // picture reaches). Then the smallest that holds it of small copies not drawn for kKeptFrames
-    // (a picture shown long ago is made again if it comes back): a copy made anew allocates. Else the roomiest of the first three kinds grows; else a new copy.
+    // picture reaches). Then the smallest that holds it of small copies not drawn for kLendFrames
+    // (a picture shown a while ago is made again if it comes back): a copy made anew allocates. Else the roomiest of the first three kinds grows; else a new copy.
     // Storage for extra pixels past the copy's own is kept too (a tinted copy's counts).
     const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const std::size_t need = pixels + extra;
@@ -1008,7 +1009,7 @@ Renderer::Kept& Renderer::Adopt(const Texture& t, const KeptKey& key, int w, int
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->second.lastFrame >= frame_) continue;
         const std::size_t room = it->second.pixels.capacity();
-        if (frame_ - it->second.lastFrame > kKeptFrames && room >= need && room <= lends &&
+        if (frame_ - it->second.lastFrame > kLendFrames && room >= need && room <= lends &&
             (old == kept.end() || room < old->second.pixels.capacity()))
             old = it;
         if (it->first.texture == key.texture) {

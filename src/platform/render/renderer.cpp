@@ -199,6 +199,10 @@ struct Renderer::Scratch {
         kept.reserve(1024);
         spare.reserve(kSpareCount);
         byAge.reserve(1024);
+        // Room for a busy frame's steps up front: a faster loop late in a play draws more at once.
+        for (auto* boxes : {&drawn, &drawnLast, &holes}) boxes->reserve(2048);
+        region.rows.reserve(4096);
+        for (auto* spans : {&region.in, &region.out, &region.spans}) spans->reserve(4096);
     }
     // What the last frame drew over its cover, and which cover that was: where this frame's cover,
     // the same one, must be copied again (elsewhere the target still holds it).

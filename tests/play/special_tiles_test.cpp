@@ -35,6 +35,15 @@ class SpecialTilesTest : public boardtest::PlayTest {
         Bonus()->bonusChance = 1;
         Bonus()->drawPerMille = [] { return 0; };
     }
+    // An autoplayed song up to the bonus tile's showing.
+    TileBonus* PlayUntilTheBonusTileShows() {
+        AlwaysBonus();
+        StartSong(EvenSong(80, 0.5f, 0.2f));
+        ReleaseStartTile();
+        ctrl->autoPlay = true;  // taps the player makes on the way up
+        if (!RunUntil([&] { return Bonus()->IsActiveTileBonus(); })) return nullptr;
+        return BonusTile();
+    }
 };
 
 // ---------------------------------------------------------------- bonus tile
@@ -125,12 +134,8 @@ TEST_F(SpecialTilesTest, TheBonusTileSitsTwoLanesAwayInTheSameRowAtItsOwnSize) {
 }
 
 TEST_F(SpecialTilesTest, OnTheBoardTheBonusTileIsCollectedOrJustPasses) {
-    AlwaysBonus();
-    StartSong(EvenSong(80, 0.5f, 0.2f));
-    ReleaseStartTile();
-    ctrl->autoPlay = true;  // taps the player makes on the way up
-    ASSERT_TRUE(RunUntil([&] { return Bonus()->IsActiveTileBonus(); }));
-    TileBonus* b = BonusTile();
+    TileBonus* b = PlayUntilTheBonusTileShows();
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->note_index, 50);  // beside the 50th tile placed: index 49
     TileData* neighbour = nullptr;
     for (TileData* t : ctrl->activeTiles)
@@ -180,12 +185,8 @@ TEST_F(SpecialTilesTest, OnTheBoardTheBonusTileIsCollectedOrJustPasses) {
 }
 
 TEST_F(SpecialTilesTest, ABonusTileDestroyedMidFadeTakesItsFadeAndCallbackWithIt) {
-    AlwaysBonus();
-    StartSong(EvenSong(80, 0.5f, 0.2f));
-    ReleaseStartTile();
-    ctrl->autoPlay = true;
-    ASSERT_TRUE(RunUntil([&] { return Bonus()->IsActiveTileBonus(); }));
-    TileBonus* b = BonusTile();
+    TileBonus* b = PlayUntilTheBonusTileShows();
+    ASSERT_NE(b, nullptr);
     int called = 0;
     b->DoCollect([&] { ++called; });
     Frames(12);  // past the wait, into the fade
@@ -197,12 +198,8 @@ TEST_F(SpecialTilesTest, ABonusTileDestroyedMidFadeTakesItsFadeAndCallbackWithIt
 }
 
 TEST_F(SpecialTilesTest, ACollectAfterTheFirstAllocatesNothingAndCallsBackOnce) {
-    AlwaysBonus();
-    StartSong(EvenSong(80, 0.5f, 0.2f));
-    ReleaseStartTile();
-    ctrl->autoPlay = true;
-    ASSERT_TRUE(RunUntil([&] { return Bonus()->IsActiveTileBonus(); }));
-    TileBonus* b = BonusTile();
+    TileBonus* b = PlayUntilTheBonusTileShows();
+    ASSERT_NE(b, nullptr);
     int called = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);

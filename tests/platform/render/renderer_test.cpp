@@ -60,6 +60,16 @@ class RendererTest : public ::testing::Test {
         shot = r->ReadPixels();
     }
     Px P(int x, int y) { return At(shot, x, y); }
+    // Frames that draw something else, each unlike the last, so every one ages the copies.
+    void DrawOthers(int frames) {
+        for (int i = 0; i < frames; ++i)
+            Render([i](vk::Renderer& g) {
+                vk::Quad q;
+                q.rect = {0, 0, 10, 10};
+                q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
+                g.Draw(q);
+            });
+    }
 };
 
 TEST_F(RendererTest, SolidQuadUnderTranslateAndScale) {
@@ -402,15 +412,7 @@ TEST_F(RendererTest, KeptCopiesFollowTheirPictureAndGoWhenNoLongerDrawn) {
     EXPECT_EQ(r->keptCopies(), 1u);
     // Ten seconds' worth of drawn frames without it (a frame left as it was ages nothing, so
     // these differ): the copy of a picture still alive stays, to be drawn again without a new copy.
-    auto others = [&] {
-        for (int i = 0; i < 700; ++i)
-            Render([i](vk::Renderer& g) {
-                vk::Quad q;
-                q.rect = {0, 0, 10, 10};
-                q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
-                g.Draw(q);
-            });
-    };
+    auto others = [&] { DrawOthers(700); };
     others();
     EXPECT_EQ(r->keptCopies(), 1u);
     // The picture gone: its copy goes after as many frames.
@@ -546,13 +548,7 @@ TEST_F(RendererTest, ANewCopyTakesOverOneLongUndrawnAndBothPicturesStillDrawThei
         SDL_FreeSurface(frames[1]);
     };
     drawn(first.get(), {0, 0, 100, 100});
-    for (int i = 0; i < 700; ++i)
-        Render([i](vk::Renderer& g) {
-            vk::Quad q;
-            q.rect = {0, 0, 10, 10};
-            q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
-            g.Draw(q);
-        });
+    DrawOthers(700);
     ASSERT_EQ(r->keptCopies(), 1u);  // its picture alive: kept while the copies fit
     drawn(second.get(), {10, 20, 60, 45});
     EXPECT_EQ(r->keptCopies(), 1u);  // in the storage of the copy not drawn for so long
@@ -593,15 +589,7 @@ TEST_F(RendererTest, ACopyDroppedLendsItsStorageToTheNextNewPictureWhichDrawsOnl
         const char* what;
         float side;
     };
-    auto others = [&] {
-        for (int i = 0; i < 700; ++i)
-            Render([i](vk::Renderer& g) {
-                vk::Quad q;
-                q.rect = {0, 0, 10, 10};
-                q.color = vk::Color(static_cast<float>(i % 2), 0, 0);
-                g.Draw(q);
-            });
-    };
+    auto others = [&] { DrawOthers(700); };
     for (const Case c : {Case{"smaller", 50}, Case{"larger", 150}}) {
         SCOPED_TRACE(c.what);
         auto old = Gradient(true);

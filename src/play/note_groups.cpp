@@ -9,8 +9,13 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "play/json_out.hpp"
 #include "play/song_blocks.hpp"
@@ -298,14 +303,53 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     }
     Gathered* const out = gathered.get();
     size_t count = 0;
-    {
+    // The order check is held in a local: through the pointer, its figures
+    // would go through memory on every note (the stores into out may alias it).
+    InTimeOrder check;
+    auto gather = [&](auto keep, auto checked) {
+#if defined(__SSE2__)
+        // Whether a note begins a group is decided by float masks, not a
+        // branch: songs begin a group on about every other note, in no
+        // pattern a predictor learns. t0 starts as NaN, so the first note
+        // always begins one, whatever the window.
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 win = _mm_set_ss(window);
+        const __m128 zero = _mm_setzero_ps();
+        __m128 t0 = _mm_set_ss(std::numeric_limits<float>::quiet_NaN());
+        __m128 main = zero, earliest = zero;
+        uint32_t first = 0;
+        bool hasShort = false;
+        for (size_t i = 0; i < total; ++i) {
+            NoteData* const at = noteAt(i);
+            if constexpr (decltype(keep)::value) kept[i] = std::bit_cast<uint64_t>(at);
+            if constexpr (decltype(checked)::value) check.Next(at);
+            const NoteData& note = *at;
+            const __m128 t = _mm_load_ss(&note.timeAppear);
+            // As NoteData::IsSameTimeAppear(t0, window): a NaN begins a group.
+            // Times checked to rise need no absolute value: t - t0 is then 0 or
+            // more (or NaN, as with it), and -0 compares as 0.
+            __m128 gap = _mm_sub_ss(t, t0);
+            if constexpr (!decltype(checked)::value) gap = _mm_and_ps(gap, absMask);
+            const __m128 begins = _mm_cmpnle_ss(gap, win);
+            const auto pick = [&](__m128 mask, __m128 old) { return _mm_or_ps(_mm_and_ps(mask, t), _mm_andnot_ps(mask, old)); };
+            t0 = pick(begins, t0);
+            // The main note starts at -1 and takes any time that is earlier, or any when negative.
+            main = pick(_mm_or_ps(begins, _mm_or_ps(_mm_cmplt_ss(main, zero), _mm_cmplt_ss(t, main))), main);
+            earliest = pick(_mm_or_ps(begins, _mm_cmplt_ss(t, earliest)), earliest);  // std::min
+            const uint32_t b = static_cast<uint32_t>(_mm_movemask_ps(begins)) & 1;
+            first = b ? static_cast<uint32_t>(i) : first;
+            hasShort = (!b & hasShort) | (note.totalTick <= shortLimit);
+            count += b;
+            out[count - 1] = {first, _mm_cvtss_f32(main), _mm_cvtss_f32(earliest), hasShort};
+        }
+#else
         uint32_t first = 0;
         float t0 = 0.0f, main = 0.0f, earliest = 0.0f;
         bool hasShort = false;
         for (size_t i = 0; i < total; ++i) {
             NoteData* const at = noteAt(i);
-            if (kept) kept[i] = std::bit_cast<uint64_t>(at);
-            if (order) order->Next(at);
+            if constexpr (decltype(keep)::value) kept[i] = std::bit_cast<uint64_t>(at);
+            if constexpr (decltype(checked)::value) check.Next(at);
             const NoteData& note = *at;
             const float t = note.timeAppear;
             // As NoteData::IsSameTimeAppear(t0, window). The first note always
@@ -320,8 +364,19 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
             count += begins;
             out[count - 1] = {first, main, earliest, hasShort};
         }
+#endif
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (kept) {
+        order ? gather(Yes{}, Yes{}) : gather(Yes{}, No{});
+    } else {
+        order ? gather(No{}, Yes{}) : gather(No{}, No{});
     }
-    if (order && !order->rising()) return {};
+    if (order) {
+        *order = check;
+        if (!order->rising()) return {};
+    }
     auto groupSize = [&](size_t i) { return (i + 1 < count ? out[i + 1].first : total) - out[i].first; };
 
     // Silent twins after every group with a short note but the last.

@@ -159,14 +159,24 @@ class NotePairer {
         }
         return true;
     }
+    // Ticks below 2^63 (as every tick of a file is: see ReadEvents) convert
+    // as signed numbers, the same floats without the unsigned conversion's test.
+    template <bool kBelow2To63 = false>
     [[gnu::always_inline]] static void Note(uint8_t key, uint64_t tick, const Pending& on, NoteData& note) {
         const uint64_t d = tick >= on.tick ? tick - on.tick : 0;
+        const auto toFloat = [](uint64_t v) {
+            if constexpr (kBelow2To63) {
+                return static_cast<float>(static_cast<int64_t>(v));
+            } else {
+                return static_cast<float>(v);
+            }
+        };
         note.pitch = key;
-        note.duration = static_cast<float>(d);
+        note.duration = toFloat(d);
         // Longer than an int can hold only in a broken file: keep the length positive.
         note.totalTick = d > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(d);
         note.volume = kVolumes.of[on.velocity & 0xFF];
-        note.timeAppear = static_cast<float>(on.tick);
+        note.timeAppear = toFloat(on.tick);
     }
 
   private:
@@ -225,8 +235,7 @@ class NoteReader {
         NoteData* outEnd;
         uint32_t* ticks;
         NoteReader* reader;
-        float tickDuration;
-        bool seconds;
+        float toSeconds;  // the tick length once known, else 1: records stay in ticks, exactly
 
         [[gnu::always_inline]] void On(uint8_t key, uint8_t velocity, uint64_t tick) {
             pairer->Open(top[key], tick, velocity);
@@ -243,15 +252,15 @@ class NoteReader {
                 ticks = grown.ticks;
             }
             NoteData note;
-            NotePairer::Note(key, tick, on, note);
-            if (seconds) ToSeconds(note, tickDuration);
+            NotePairer::Note<true>(key, tick, on, note);
+            ToSeconds(note, toSeconds);
             new (out++) NoteData(note);
             *ticks++ = on.tick > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(on.tick);
         }
     };
     Notes TakeNotes() {
         Notes notes{pairer_.table(), &pairer_,       pairer_.sounding(), notes_.end(), notes_.limit(),
-                    notes_.ticksEnd(), this, tickDuration_, secondsKnown_};
+                    notes_.ticksEnd(), this, secondsKnown_ ? tickDuration_ : 1.0f};
         // Until the count comes back, the table is in an unknown state: a file
         // that fails to read midway leaves it so for the next song's Reset.
         pairer_.sounding() = SIZE_MAX;

@@ -224,6 +224,14 @@ BENCHMARK(BM_BoardFrameDrawn)
     ->ArgNames({"w", "h", "kept"})
     ->MinTime(3)  // long enough to pass a few of the star bar's levels
     ->Unit(benchmark::kMicrosecond);
+// The same frames on every run (the timed ones above run as many as fit their time, and a play's
+// frames differ in cost as it goes), for comparing two builds.
+BENCHMARK(BM_BoardFrameDrawn)
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->ArgNames({"w", "h", "kept"})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

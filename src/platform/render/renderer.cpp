@@ -200,7 +200,8 @@ struct Renderer::Scratch {
         spare.reserve(kSpareCount);
         byAge.reserve(1024);
         // Room for a busy frame's steps up front: a faster loop late in a play draws more at once.
-        for (auto* boxes : {&drawn, &drawnLast, &holes}) boxes->reserve(2048);
+        for (auto* boxes : {&drawn, &drawnLast, &holes, &bandHoles, &bandWithin}) boxes->reserve(2048);
+        stepRows.reserve(2048);
         region.rows.reserve(4096);
         for (auto* spans : {&region.in, &region.out, &region.spans}) spans->reserve(4096);
     }
@@ -227,6 +228,8 @@ struct Renderer::Scratch {
     bool coverDrawn = false;
     blit::RegionScratch region;
     std::vector<blit::Box> holes;  // what later steps cover opaquely, left out of the frame's cover
+    std::vector<blit::Box> bandHoles, bandWithin;  // those of holes and of the last frame's drawn that meet a band
+    std::vector<StepRows> stepRows;                // the rows each step of a frame drawn in bands may touch
     FrameRecord frame, last;
     bool lastValid = false;
     SDL_Rect clip{};  // the clip in force as the frame records, when there is one
@@ -640,64 +643,103 @@ void Renderer::Run(const FrameRecord& f) {
             within = &scratch_->drawnLast;
     }
     scratch_->coverDrawn = false;
-    blit::Box clip = startClip >= 0 ? toBox(f.commands[static_cast<std::size_t>(startClip)].rect) : whole;
+    const blit::Box startBox = startClip >= 0 ? toBox(f.commands[static_cast<std::size_t>(startClip)].rect) : whole;
     // Our own loops write the pixels only once SDL has drawn what it was given before.
     auto mine = [&] {
         if (sdlBusy_) SDL_RenderFlush(sdl_);
         sdlBusy_ = false;
     };
-    SDL_RenderSetClipRect(sdl_, startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr);
-    if (!covered) {
-        if (own) {
-            mine();
-            blit::Fill(pixels, whole, whole, TintOf(f.clear), false);
-        } else {
-            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
-            SDL_RenderClear(sdl_);
-            sdlBusy_ = true;
+    // When our own loops draw every step, the frame goes a band of rows at a time.
+    const int bandRows = !own ? 0 : this->bandRows < 0 ? BandRowsFor(f.width) : this->bandRows;
+    const bool banded = bandRows > 0 && bandRows < f.height && OwnLoopsDrawAll(f, start, startBox);
+    const int bands = banded ? (f.height + bandRows - 1) / bandRows : 1;
+    auto cut = [](const blit::Box& a, const blit::Box& b) {
+        const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+        return blit::Box{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    };
+    // The cover's boxes that meet a band.
+    auto meeting = [&](const std::vector<blit::Box>& all, std::vector<blit::Box>& out, const blit::Box& band) {
+        out.clear();
+        for (const blit::Box& b : all)
+            if (b.y < band.y + band.h && b.y + b.h > band.y) out.push_back(b);
+    };
+    if (!banded) SDL_RenderSetClipRect(sdl_, startClip >= 0 ? &f.commands[static_cast<std::size_t>(startClip)].rect : nullptr);
+    for (int b = 0; b < bands; ++b) {
+        const blit::Box band = banded ? blit::Box{0, b * bandRows, f.width, std::min(bandRows, f.height - b * bandRows)}
+                                      : whole;
+        // The clip in force as recorded (a copy made a part at a time makes its rows for all of it),
+        // and where this band draws.
+        blit::Box inForce = startBox;
+        blit::Box clip = cut(inForce, band);
+        if (!covered) {
+            if (own) {
+                mine();
+                blit::Fill(pixels, whole, band, TintOf(f.clear), false);
+            } else {
+                SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
+                SDL_RenderClear(sdl_);
+                sdlBusy_ = true;
+            }
         }
-    }
-    for (std::size_t i = start; i < f.commands.size(); ++i) {
-        const Command& c = f.commands[i];
-        switch (c.kind) {
-            case Command::Kind::Clip:
-                SDL_RenderSetClipRect(sdl_, &c.rect);
-                clip = toBox(c.rect);
-                break;
-            case Command::Kind::NoClip:
-                SDL_RenderSetClipRect(sdl_, nullptr);
-                clip = whole;
-                break;
-            case Command::Kind::Fill:
-                if (own) {
-                    mine();
-                    blit::Fill(pixels,
-                               {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
-                                static_cast<int>(c.dst.h)},
-                               clip, TintOf(c.color), c.blend != SDL_BLENDMODE_NONE);
+        const std::vector<blit::Box>* bandHoles = &holes;
+        const std::vector<blit::Box>* bandWithin = within;
+        if (banded) {
+            meeting(holes, scratch_->bandHoles, band);
+            bandHoles = &scratch_->bandHoles;
+            if (within) {
+                meeting(*within, scratch_->bandWithin, band);
+                bandWithin = &scratch_->bandWithin;
+            }
+        }
+        for (std::size_t i = start; i < f.commands.size(); ++i) {
+            const Command& c = f.commands[i];
+            if (banded && c.kind != Command::Kind::Clip && c.kind != Command::Kind::NoClip) {
+                const StepRows& r = scratch_->stepRows[i - start];
+                if (r.to <= band.y || r.from >= band.y + band.h) continue;
+            }
+            switch (c.kind) {
+                case Command::Kind::Clip:
+                    if (!banded) SDL_RenderSetClipRect(sdl_, &c.rect);
+                    inForce = toBox(c.rect);
+                    clip = cut(inForce, band);
+                    break;
+                case Command::Kind::NoClip:
+                    if (!banded) SDL_RenderSetClipRect(sdl_, nullptr);
+                    inForce = whole;
+                    clip = band;
+                    break;
+                case Command::Kind::Fill:
+                    if (own) {
+                        mine();
+                        blit::Fill(pixels,
+                                   {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                                    static_cast<int>(c.dst.h)},
+                                   clip, TintOf(c.color), c.blend != SDL_BLENDMODE_NONE);
+                        break;
+                    }
+                    SDL_SetRenderDrawBlendMode(sdl_, static_cast<SDL_BlendMode>(c.blend));
+                    SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
+                    SDL_RenderFillRectF(sdl_, &c.dst);
+                    sdlBusy_ = true;
+                    break;
+                case Command::Kind::Copy:
+                    RunCopy(c, own ? &pixels : nullptr, clip, inForce, i == start ? bandHoles : nullptr,
+                            i == start ? bandWithin : nullptr);
+                    break;
+                case Command::Kind::Geometry: {
+                    std::shared_ptr<const Texture> picture = c.picture.lock();
+                    if (c.texture && !picture) break;  // died since it was drawn: nothing to show
+                    if (own && RunTriangles(f, c, picture.get(), pixels, clip)) break;
+                    SDL_Texture* tex = picture ? Bind(picture.get()) : nullptr;
+                    if (picture && !tex) break;
+                    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
+                    SDL_RenderGeometry(sdl_, tex, f.vertices.data() + c.vertex, c.vertices,
+                                       f.indices.data() + c.index, c.indices);
+                    sdlBusy_ = true;
                     break;
                 }
-                SDL_SetRenderDrawBlendMode(sdl_, static_cast<SDL_BlendMode>(c.blend));
-                SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
-                SDL_RenderFillRectF(sdl_, &c.dst);
-                sdlBusy_ = true;
-                break;
-            case Command::Kind::Copy:
-                RunCopy(c, own ? &pixels : nullptr, clip, i == start ? &holes : nullptr,
-                        i == start ? within : nullptr);
-                break;
-            case Command::Kind::Geometry: {
-                std::shared_ptr<const Texture> picture = c.picture.lock();
-                if (c.texture && !picture) break;  // died since it was drawn: nothing to show
-                if (own && RunTriangles(f, c, picture.get(), pixels, clip)) break;
-                SDL_Texture* tex = picture ? Bind(picture.get()) : nullptr;
-                if (picture && !tex) break;
-                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // vertex colours may be see-through
-                SDL_RenderGeometry(sdl_, tex, f.vertices.data() + c.vertex, c.vertices, f.indices.data() + c.index,
-                                   c.indices);
-                sdlBusy_ = true;
-                break;
             }
         }
     }
@@ -745,18 +787,72 @@ bool Renderer::RunTriangles(const FrameRecord& f, const Command& c, const Textur
     return true;
 }
 
-void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
+const Renderer::Kept* Renderer::CopyFor(const Command& c, const Texture& picture, const blit::Box& rows, int height) {
+    // Only the rows inside the clip and the target are drawn.
+    const int top = static_cast<int>(c.dst.y);
+    const int rowFrom = std::max({rows.y, 0, top}) - top;
+    const int rowTo = std::min({rows.y + rows.h, height, top + static_cast<int>(c.dst.h)}) - top;
+    return KeptCopy(picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
+                    (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0, true, rowFrom, rowTo);
+}
+
+int Renderer::BandRowsFor(int width) {
+    // Half the cache next to a core on the machines measured, in whole blocks of 8 rows (a turned
+    // picture's clear parts are found by 8x8 blocks).
+    constexpr int kBandBytes = 256 * 1024;
+    return std::max(8, kBandBytes / (std::max(width, 1) * 4) / 8 * 8);
+}
+
+bool Renderer::OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const blit::Box& startClip) {
+    auto& rows = scratch_->stepRows;
+    rows.clear();
+    blit::Box inForce = startClip;
+    const blit::Box whole{0, 0, f.width, f.height};
+    for (std::size_t i = start; i < f.commands.size(); ++i) {
+        const Command& c = f.commands[i];
+        float y0 = c.dst.y, y1 = c.dst.y + c.dst.h;
+        switch (c.kind) {
+            case Command::Kind::Clip:
+                inForce = {c.rect.x, c.rect.y, c.rect.w, c.rect.h};
+                break;
+            case Command::Kind::NoClip:
+                inForce = whole;
+                break;
+            case Command::Kind::Fill:
+                break;
+            case Command::Kind::Copy: {
+                std::shared_ptr<const Texture> picture = c.picture.lock();
+                if (picture && (!c.kept || !CopyFor(c, *picture, inForce, f.height))) return false;
+                break;
+            }
+            case Command::Kind::Geometry: {
+                std::shared_ptr<const Texture> picture = c.picture.lock();
+                const SDL_Vertex* v = f.vertices.data() + c.vertex;
+                y0 = 1e30f;
+                y1 = -1e30f;
+                for (int k = 0; k < c.vertices; ++k) {
+                    if (std::memcmp(&v[k].color, &v[0].color, sizeof v[0].color) != 0) return false;  // shaded
+                    y0 = std::min(y0, v[k].position.y);
+                    y1 = std::max(y1, v[k].position.y);
+                }
+                if (c.texture && picture && !TintedCopy(*picture, v[0].color)) return false;
+                break;
+            }
+        }
+        // The rows a step may touch, with a row to spare each way.
+        const bool reach = y1 - y0 < 1e7f;
+        rows.push_back({reach ? static_cast<int>(std::floor(y0)) - 1 : 0,
+                        reach ? static_cast<int>(std::ceil(y1)) + 2 : f.height});
+    }
+    return true;
+}
+
+void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip, const blit::Box& rows,
                        const std::vector<blit::Box>* holes, const std::vector<blit::Box>* within) {
     std::shared_ptr<const Texture> picture = c.picture.lock();
     if (!picture) return;  // died since it was drawn: nothing to show
     if (c.kept && into) {
-        // Only the rows inside the clip and the target are drawn.
-        const int top = static_cast<int>(c.dst.y);
-        const int rowFrom = std::max({clip.y, 0, top}) - top;
-        const int rowTo = std::min({clip.y + clip.h, into->height, top + static_cast<int>(c.dst.h)}) - top;
-        const Kept* kept = KeptCopy(*picture, c.rect, static_cast<int>(c.dst.w), static_cast<int>(c.dst.h),
-                                    (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0,
-                                    true, rowFrom, rowTo);
+        const Kept* kept = CopyFor(c, *picture, rows, into->height);
         if (kept) {
             // A slice may cover fully where its picture does not (a tile's middle).
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);

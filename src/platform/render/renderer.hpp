@@ -137,6 +137,10 @@ class Renderer {
     // copy is blended and scaled by SDL as it is drawn (the same picture, far
     // slower; kept for comparison).
     bool keepScaledCopies = true;
+    // Rows our own loops draw at a time: each step of a frame then writes rows the steps before left
+    // in the cache, where the whole target is far larger than it. -1 picks them by the target's
+    // width; 0 draws the whole frame at once (the same pixels either way).
+    int bandRows = -1;
     std::size_t keptCopies() const;
     // Copies made so far, each once more when one dropped is made again.
     long copiesMade() const { return copiesMade_; }
@@ -167,9 +171,20 @@ class Renderer {
     // into: the target's own pixels, when the renderer draws there itself.
     // holes: boxes to leave out, drawn opaquely later in the frame; within: the only boxes to draw
     // (null: all of it).
-    void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip,
+    // rows: the clip in force as recorded, which a copy made a part at a time makes its rows for
+    // (clip may be a band of it).
+    void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip, const blit::Box& rows,
                  const std::vector<blit::Box>* holes = nullptr,
                  const std::vector<blit::Box>* within = nullptr);
+    const Kept* CopyFor(const Command& c, const Texture& picture, const blit::Box& rows, int height);
+    // Whether our own loops draw every step of f from start (none is left to SDL), making the copies
+    // they draw from; notes the rows each step may touch.
+    bool OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const blit::Box& startClip);
+    // About 256 KB of the target's rows.
+    static int BandRowsFor(int width);
+    struct StepRows {
+        int from = 0, to = 0;
+    };
     bool CoversTarget(const Command& c, const SDL_Rect* clip, int w, int h);
     // The copy of texels of t at w x h pixels, mirrored as asked; made on first use.
     // The copy for key, or (FindKept) one of the same picture whose rows are each one colour, or

@@ -944,16 +944,24 @@ TEST_F(RendererTest, ACoverDrawnAgainOnlyWhereTheLastFrameDrewOverItGivesTheWhol
         q.transform = vk::Mat2D::TRS({40, 70}, 25.f * static_cast<float>(k), {1, 1});
         g.Draw(q);  // turned: triangles
     };
-    for (int k = 0; k < 8; ++k) {
-        if (k == 6) r->Invalidate();
-        Render([&](vk::Renderer& g) { draw(g, k); });
-        auto whole = vk::Renderer::CreateOffscreen(100, 100);
-        whole->AddPass(vk::kBoardPass, [&](vk::Renderer& g) { draw(g, k); });
-        whole->RenderFrame();
-        SDL_Surface* expected = whole->ReadPixels();
-        auto [worst, differing] = Compare(shot, expected);
-        EXPECT_EQ(worst, 0) << "frame " << k << ": " << differing << " pixels differ";
-        SDL_FreeSurface(expected);
+    // All at once, and a band of rows at a time, band edges crossing every step (on and off a turned
+    // picture's blocks of 8 rows).
+    for (int bandRows : {0, 8, 13, 40}) {
+        r = vk::Renderer::CreateOffscreen(100, 100);
+        r->bandRows = bandRows;
+        for (int k = 0; k < 8; ++k) {
+            if (k == 6) r->Invalidate();
+            Render([&](vk::Renderer& g) { draw(g, k); });
+            auto whole = vk::Renderer::CreateOffscreen(100, 100);
+            whole->bandRows = 0;
+            whole->AddPass(vk::kBoardPass, [&](vk::Renderer& g) { draw(g, k); });
+            whole->RenderFrame();
+            SDL_Surface* expected = whole->ReadPixels();
+            auto [worst, differing] = Compare(shot, expected);
+            EXPECT_EQ(worst, 0) << "bands of " << bandRows << " rows, frame " << k << ": " << differing
+                                << " pixels differ";
+            SDL_FreeSurface(expected);
+        }
     }
 }
 

@@ -85,11 +85,6 @@ inline void ToSeconds(NoteData& note, float tickDuration) {
     note.duration *= tickDuration;
 }
 
-// Pending note-ons per key: the latest one of each key in a table by key,
-// the ones under it (the same key struck again before its note-off) as linked
-// stacks in a pool. Most keys never have more than one, so a note-on and its
-// note-off touch only their key's entry: no chain through memory from one
-// note to the next.
 // A velocity's volume, worked out once (the same correctly rounded quotient).
 struct Volumes {
     float of[256];
@@ -99,20 +94,22 @@ struct Volumes {
 };
 inline constexpr Volumes kVolumes;
 
+// Pending note-ons per key, as a stack a key (the same key struck again
+// before its note-off is closed first): the first few of each key in a
+// table by key and depth, deeper ones in a list of the key's own. A note-on
+// and its note-off touch only their key's entries and count, and whether a
+// key is already sounding takes no branch: no chain through memory from one
+// note to the next.
 class NotePairer {
   public:
-    static constexpr int32_t kNone = -2;   // nothing of this key sounding
-    static constexpr int32_t kAlone = -1;  // one note, nothing under it
+    static constexpr uint32_t kInline = 4;  // notes of one key held in the table
     struct Pending {
         uint64_t tick;
         uint32_t velocity;
-        int32_t below;  // kNone, kAlone or the pool slot of the note under this one
     };
 
-    NotePairer() {
-        for (auto& top : top_) top.below = kNone;
-    }
-    // The reader's, kept from one song to the next with its pool.
+    NotePairer() { depth_.fill(0); }
+    // The reader's, kept from one song to the next with its lists.
     static NotePairer& Kept() {
         thread_local NotePairer pairer;
         return pairer;
@@ -121,13 +118,12 @@ class NotePairer {
     void Reset() {
         // Every key is clear again once each of its notes has ended.
         if (sounding_ == 0) return;
-        for (auto& top : top_) top.below = kNone;
+        depth_.fill(0);
+        for (auto& deeper : deeper_) deeper.clear();
         sounding_ = 0;
-        used_ = 0;
-        free_ = -1;
     }
     void On(uint8_t key, uint64_t tick, uint8_t velocity) {
-        Open(top_[key], tick, velocity);
+        Open(key, tick, velocity);
         ++sounding_;
     }
     // The note the note-off closes, in ticks: timeAppear and duration hold the
@@ -135,28 +131,33 @@ class NotePairer {
     // this key is sounding.
     bool Off(uint8_t key, uint64_t tick, NoteData& note) {
         Pending on;
-        if (!Close(top_[key], on)) return false;
+        if (!Close(key, on)) return false;
         --sounding_;
         Note(key, tick, on, note);
         return true;
     }
 
     // The same a key at a time, for a caller that keeps the count itself.
-    Pending* table() { return top_.data(); }
     size_t& sounding() { return sounding_; }
-    [[gnu::always_inline]] void Open(Pending& top, uint64_t tick, uint32_t velocity) {
-        int32_t below = kAlone;
-        if (top.below != kNone) [[unlikely]] below = Push(top);
-        top = {tick, velocity, below};
-    }
-    [[gnu::always_inline]] bool Close(Pending& top, Pending& on) {
-        if (top.below == kNone) return false;
-        on = top;
-        if (on.below >= 0) [[unlikely]] {
-            Pop(top);
+    [[gnu::always_inline]] void Open(uint8_t key, uint64_t tick, uint32_t velocity) {
+        const uint32_t d = depth_[key];
+        if (d < kInline) [[likely]] {
+            table_[key][d] = {tick, velocity};
         } else {
-            top.below = kNone;
+            Deeper(key, {tick, velocity});
         }
+        depth_[key] = d + 1;
+    }
+    [[gnu::always_inline]] bool Close(uint8_t key, Pending& on) {
+        uint32_t d = depth_[key];
+        if (d == 0) return false;
+        --d;
+        if (d < kInline) [[likely]] {
+            on = table_[key][d];
+        } else {
+            on = Shallower(key);
+        }
+        depth_[key] = d;
         return true;
     }
     // Ticks below 2^63 (as every tick of a file is: see ReadEvents) convert
@@ -180,34 +181,17 @@ class NotePairer {
     }
 
   private:
-    [[gnu::noinline]] int32_t Push(const Pending& top) {
-        int32_t slot;
-        if (free_ >= 0) {
-            slot = free_;
-            free_ = pool_[slot].below;
-        } else {
-            if (used_ == store_.size()) {
-                store_.resize(std::max<size_t>(64, store_.size() * 2));
-                pool_ = store_.data();
-            }
-            slot = static_cast<int32_t>(used_++);
-        }
-        pool_[slot] = top;
-        return slot;
-    }
-    [[gnu::noinline]] void Pop(Pending& top) {
-        const int32_t slot = top.below;
-        top = pool_[slot];
-        pool_[slot].below = free_;
-        free_ = slot;
+    [[gnu::noinline]] void Deeper(uint8_t key, Pending on) { deeper_[key].push_back(on); }
+    [[gnu::noinline]] Pending Shallower(uint8_t key) {
+        const Pending on = deeper_[key].back();
+        deeper_[key].pop_back();
+        return on;
     }
 
-    std::vector<Pending> store_;
-    Pending* pool_ = nullptr;
-    size_t used_ = 0;
-    int32_t free_ = -1;
+    std::array<uint32_t, 256> depth_;
+    std::array<std::array<Pending, kInline>, 256> table_;
+    std::array<std::vector<Pending>, 256> deeper_;
     size_t sounding_ = 0;
-    std::array<Pending, 256> top_;
 };
 
 // Everything Midi2Notes needs from one pass over the file: the notes of each
@@ -228,7 +212,6 @@ class NoteReader {
     // What the note events of a track need, as a value the reader keeps in
     // registers: where the next record goes, the pending note-ons.
     struct Notes {
-        NotePairer::Pending* top;
         NotePairer* pairer;
         size_t sounding;
         NoteData* out;
@@ -238,12 +221,12 @@ class NoteReader {
         float toSeconds;  // the tick length once known, else 1: records stay in ticks, exactly
 
         [[gnu::always_inline]] void On(uint8_t key, uint8_t velocity, uint64_t tick) {
-            pairer->Open(top[key], tick, velocity);
+            pairer->Open(key, tick, velocity);
             ++sounding;
         }
         [[gnu::always_inline]] void Off(uint8_t key, uint64_t tick) {
             NotePairer::Pending on;
-            if (!pairer->Close(top[key], on)) return;
+            if (!pairer->Close(key, on)) return;
             --sounding;
             if (out == outEnd) [[unlikely]] {
                 const auto grown = reader->Grow(out);
@@ -259,7 +242,7 @@ class NoteReader {
         }
     };
     Notes TakeNotes() {
-        Notes notes{pairer_.table(), &pairer_,       pairer_.sounding(), notes_.end(), notes_.limit(),
+        Notes notes{&pairer_, pairer_.sounding(), notes_.end(), notes_.limit(),
                     notes_.ticksEnd(), this, secondsKnown_ ? tickDuration_ : 1.0f};
         // Until the count comes back, the table is in an unknown state: a file
         // that fails to read midway leaves it so for the next song's Reset.

@@ -147,6 +147,12 @@ TEST(MidiToNotes, PairsNotesPerKey) {
         {"last in, first out",
          [](MidiBuilder& b) { b.On(0, 60, 90).On(10, 60, 91).Off(10, 60).Off(10, 60); },
          {{60, 10, 10, 91}, {60, 0, 30, 90}}},
+        {"struck six times before any ends",
+         [](MidiBuilder& b) {
+             b.On(0, 60, 1).On(1, 60, 2).On(1, 60, 3).On(1, 60, 4).On(1, 60, 5).On(1, 60, 6);
+             b.Off(1, 60).Off(1, 60).On(1, 60, 7).Off(1, 60).Off(1, 60).Off(1, 60).Off(1, 60).Off(1, 60);
+         },
+         {{60, 5, 1, 6}, {60, 4, 3, 5}, {60, 8, 1, 7}, {60, 3, 7, 4}, {60, 2, 9, 3}, {60, 1, 11, 2}, {60, 0, 13, 1}}},
         {"velocity 0 ends the note", [](MidiBuilder& b) { b.On(0, 62, 80).On(7, 62, 0); }, {{62, 0, 7, 80}}},
         {"channels share a key",
          [](MidiBuilder& b) { b.On(0, 64, 70, 0).Off(12, 64, 64, 9); },
@@ -213,6 +219,8 @@ TEST(MidiToNotes, NoNoteIsLeftPendingForTheNextSong) {
         bool reads;
     } cases[] = {
         {"left sounding", MidiBuilder().Track().On(0, 60).On(0, 60).On(0, 61).Build(), true},
+        {"left sounding six deep",
+         MidiBuilder().Track().On(0, 60).On(0, 60).On(0, 60).On(0, 60).On(0, 60).On(0, 60).On(0, 61).Build(), true},
         {"failing after note-ons",
          MidiBuilder().Track().On(0, 60).On(0, 60).On(0, 61).Raw({0, 0xF4}).Build(), false},
         {"failing after note-ons on the careful path",

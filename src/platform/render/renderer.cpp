@@ -202,6 +202,7 @@ struct Renderer::Scratch {
         // Room for a busy frame's steps up front: a faster loop late in a play draws more at once.
         for (auto* boxes : {&drawn, &drawnLast, &holes, &bandHoles, &bandWithin}) boxes->reserve(2048);
         stepRows.reserve(2048);
+        stepKept.reserve(2048);
         region.rows.reserve(4096);
         for (auto* spans : {&region.in, &region.out, &region.spans}) spans->reserve(4096);
     }
@@ -230,6 +231,7 @@ struct Renderer::Scratch {
     std::vector<blit::Box> holes;  // what later steps cover opaquely, left out of the frame's cover
     std::vector<blit::Box> bandHoles, bandWithin;  // those of holes and of the last frame's drawn that meet a band
     std::vector<StepRows> stepRows;                // the rows each step of a frame drawn in bands may touch
+    std::vector<const Kept*> stepKept;             // and the copy each draws from
     FrameRecord frame, last;
     bool lastValid = false;
     SDL_Rect clip{};  // the clip in force as the frame records, when there is one
@@ -726,7 +728,7 @@ void Renderer::Run(const FrameRecord& f) {
                     break;
                 case Command::Kind::Copy:
                     RunCopy(c, own ? &pixels : nullptr, clip, inForce, i == start ? bandHoles : nullptr,
-                            i == start ? bandWithin : nullptr);
+                            i == start ? bandWithin : nullptr, banded ? scratch_->stepKept[i - start] : nullptr);
                     break;
                 case Command::Kind::Geometry: {
                     std::shared_ptr<const Texture> picture = c.picture.lock();
@@ -806,6 +808,8 @@ int Renderer::BandRowsFor(int width) {
 bool Renderer::OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const blit::Box& startClip) {
     auto& rows = scratch_->stepRows;
     rows.clear();
+    // Every step's, so the bands after the first find each copy without looking it up.
+    scratch_->stepKept.assign(f.commands.size() - start, nullptr);
     blit::Box inForce = startClip;
     const blit::Box whole{0, 0, f.width, f.height};
     for (std::size_t i = start; i < f.commands.size(); ++i) {
@@ -822,7 +826,9 @@ bool Renderer::OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const bl
                 break;
             case Command::Kind::Copy: {
                 std::shared_ptr<const Texture> picture = c.picture.lock();
-                if (picture && (!c.kept || !CopyFor(c, *picture, inForce, f.height))) return false;
+                const Kept* k = picture && c.kept ? CopyFor(c, *picture, inForce, f.height) : nullptr;
+                if (picture && !k) return false;
+                scratch_->stepKept[i - start] = k;
                 break;
             }
             case Command::Kind::Geometry: {
@@ -848,11 +854,17 @@ bool Renderer::OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const bl
 }
 
 void Renderer::RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip, const blit::Box& rows,
-                       const std::vector<blit::Box>* holes, const std::vector<blit::Box>* within) {
-    std::shared_ptr<const Texture> picture = c.picture.lock();
-    if (!picture) return;  // died since it was drawn: nothing to show
+                       const std::vector<blit::Box>* holes, const std::vector<blit::Box>* within,
+                       const Kept* known) {
+    // One made a part at a time is asked again: another step may have moved the rows it holds.
+    std::shared_ptr<const Texture> picture;
+    if (!known || known->partial) {
+        picture = c.picture.lock();
+        if (!picture) return;  // died since it was drawn: nothing to show
+        known = nullptr;
+    }
     if (c.kept && into) {
-        const Kept* kept = CopyFor(c, *picture, rows, into->height);
+        const Kept* kept = known ? known : CopyFor(c, *picture, rows, into->height);
         if (kept) {
             // A slice may cover fully where its picture does not (a tile's middle).
             const bool blend = c.blend != SDL_BLENDMODE_NONE && !(kept->opaque && c.color.a == 255);

@@ -175,7 +175,7 @@ class Renderer {
     // (clip may be a band of it).
     void RunCopy(const Command& c, const blit::Surface* into, const blit::Box& clip, const blit::Box& rows,
                  const std::vector<blit::Box>* holes = nullptr,
-                 const std::vector<blit::Box>* within = nullptr);
+                 const std::vector<blit::Box>* within = nullptr, const Kept* known = nullptr);
     const Kept* CopyFor(const Command& c, const Texture& picture, const blit::Box& rows, int height);
     // Whether our own loops draw every step of f from start (none is left to SDL), making the copies
     // they draw from; notes the rows each step may touch.

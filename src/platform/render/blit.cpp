@@ -673,12 +673,22 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
     struct TexelBox {
         int x0, x1, y0, y1;
     };
+    // Clamped to 0 and up first, so truncating is rounding down.
+    auto cell = [](double t, int hi) { return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(hi))); };
     auto texelBox = [&](double u00, double v00) {
-        // Clamped to 0 and up first, so truncating is rounding down.
-        auto cell = [](double t, int hi) { return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(hi))); };
         // With a texel to spare on each side.
         return TexelBox{cell(u00 + reachU0 - 1, picture->width - 1), cell(u00 + reachU1 + 1, picture->width - 1),
                         cell(v00 + reachV0 - 1, picture->height - 1), cell(v00 + reachV1 + 1, picture->height - 1)};
+    };
+    // The same for a group of kGroup blocks side by side.
+    constexpr int kGroup = 4, kGroupWidth = kGroup * kBlock;
+    const double groupU0 = std::min(0.0, (kGroupWidth - 1) * dudx) + std::min(0.0, (kBlock - 1) * dudy);
+    const double groupU1 = std::max(0.0, (kGroupWidth - 1) * dudx) + std::max(0.0, (kBlock - 1) * dudy);
+    const double groupV0 = std::min(0.0, (kGroupWidth - 1) * dvdx) + std::min(0.0, (kBlock - 1) * dvdy);
+    const double groupV1 = std::max(0.0, (kGroupWidth - 1) * dvdx) + std::max(0.0, (kBlock - 1) * dvdy);
+    auto groupBox = [&](double u00, double v00) {
+        return TexelBox{cell(u00 + groupU0 - 1, picture->width - 1), cell(u00 + groupU1 + 1, picture->width - 1),
+                        cell(v00 + groupV0 - 1, picture->height - 1), cell(v00 + groupV1 + 1, picture->height - 1)};
     };
     auto clearBlock = [&](const TexelBox& t) {
         const int tx0 = t.x0, tx1 = t.x1, ty0 = t.y0, ty1 = t.y1;
@@ -713,26 +723,42 @@ void Triangle(const Surface& dst, const Corner (&corners)[3], const Picture* pic
         // The picture is seldom in cache (the frame's other steps pass over far more memory): the
         // texel rows a block a few blocks on will read are asked for ahead, unless it is clear
         // (which is kept for when it comes).
-        constexpr int kAheadBlocks = 3, kAhead = kAheadBlocks * kBlock;
-        bool clearAt[kAheadBlocks + 1];
+        constexpr int kAheadBlocks = 3;
         const int first = x0 - x0 % kBlock;
-        for (int k = 0; k < kAheadBlocks && first + k * kBlock < x1; ++k)
-            clearAt[k] = clearBlock(texelBox(bandU + (first + k * kBlock) * dudx, bandV + (first + k * kBlock) * dvdx));
+        const int blockCount = (x1 - first + kBlock - 1) / kBlock;
+        // Which blocks are clear, looked at by groups first: a group all clear (the middle of a ring,
+        // the corners around a star) is passed over with one look.
+        constexpr int kKnown = 512;
+        bool clear[kKnown];
+        const int known = std::min(blockCount, kKnown);
+        for (int g = 0; g < known; g += kGroup) {
+            const int gx = first + g * kBlock;
+            const int end = std::min(g + kGroup, known);
+            if (end - g == kGroup && clearBlock(groupBox(bandU + gx * dudx, bandV + gx * dvdx))) {
+                std::fill(clear + g, clear + end, true);
+                continue;
+            }
+            for (int k = g; k < end; ++k) {
+                const int bx = first + k * kBlock;
+                clear[k] = clearBlock(texelBox(bandU + bx * dudx, bandV + bx * dvdx));
+            }
+        }
+        auto isClear = [&](int k) {
+            const int bx = first + k * kBlock;
+            return k < kKnown ? clear[k] : clearBlock(texelBox(bandU + bx * dudx, bandV + bx * dvdx));
+        };
         int i = 0;
         for (int bx = first; bx < x1; bx += kBlock, ++i) {
-            if (bx + kAhead < x1) {
-                const TexelBox t = texelBox(bandU + (bx + kAhead) * dudx, bandV + (bx + kAhead) * dvdx);
-                const bool clear = clearBlock(t);
-                clearAt[(i + kAheadBlocks) % (kAheadBlocks + 1)] = clear;
-                if (!clear)
-                    for (int ty = t.y0; ty <= t.y1; ++ty) {
-                        const std::uint32_t* texelRow =
-                            picture->pixels + static_cast<std::ptrdiff_t>(ty) * picture->pitch;
-                        __builtin_prefetch(texelRow + t.x0);
-                        __builtin_prefetch(texelRow + t.x1);
-                    }
+            if (i + kAheadBlocks < blockCount && !isClear(i + kAheadBlocks)) {
+                const int ax = bx + kAheadBlocks * kBlock;
+                const TexelBox t = texelBox(bandU + ax * dudx, bandV + ax * dvdx);
+                for (int ty = t.y0; ty <= t.y1; ++ty) {
+                    const std::uint32_t* texelRow = picture->pixels + static_cast<std::ptrdiff_t>(ty) * picture->pitch;
+                    __builtin_prefetch(texelRow + t.x0);
+                    __builtin_prefetch(texelRow + t.x1);
+                }
             }
-            if (clearAt[i % (kAheadBlocks + 1)]) continue;
+            if (isClear(i)) continue;
             for (int r = 0; r < bandRows; ++r) {
                 const Run& run = band[r];
                 const int from = std::max(bx, run.x0), to = std::min(bx + kBlock, run.x0 + run.n);

@@ -845,10 +845,12 @@ bool Renderer::OwnLoopsDrawAll(const FrameRecord& f, std::size_t start, const bl
                 break;
             }
         }
-        // The rows a step may touch, with a row to spare each way.
-        const bool reach = y1 - y0 < 1e7f;
-        rows.push_back({reach ? static_cast<int>(std::floor(y0)) - 1 : 0,
-                        reach ? static_cast<int>(std::ceil(y1)) + 2 : f.height});
+        // The rows a step may touch, with a row to spare each way (held to the target's, so far-off
+        // places stay whole numbers; anything unbounded touches every row).
+        const bool reach = y1 >= y0 && y1 - y0 < 1e7f;
+        const float last = static_cast<float>(f.height) + 2.f;
+        auto row = [last](float y) { return static_cast<int>(std::clamp(y, -2.f, last)); };
+        rows.push_back({reach ? row(std::floor(y0)) - 1 : 0, reach ? row(std::ceil(y1)) + 2 : f.height});
     }
     return true;
 }

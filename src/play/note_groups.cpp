@@ -203,31 +203,49 @@ std::span<uint64_t> StableOrder(size_t n, Fill fill, std::vector<size_t>& runs) 
     return {src, n};
 }
 
-// The song's notes in (time, place) order as (start tick, place) pairs, or
-// nothing when the reader's start ticks cannot give it. One tempo holds for
-// the whole song, and below 2^23 ticks a later start is always a later time
-// (t * tickDuration rounds to strictly rising floats), so a stable radix sort
+// The song's notes in (time, place) order as pairs of (start tick << 32 |
+// place << 1 | short), short when the note lasts at most shortLimit ticks,
+// or nothing when the reader's start ticks cannot give it. One tempo holds
+// for the whole song, and below 2^23 ticks a later start is always a later
+// time (t * tickDuration rounds to strictly rising floats), so a stable sort
 // on the ticks, with the pairs filled in place order, gives the order without
-// comparing notes. The result must be checked against the times all the same
-// (InTimeOrder): the records may have been changed since they were read.
+// comparing notes. The records may have been changed since they were read:
+// ticked says whether each one's time is still its start tick times
+// tickDuration, as the reader wrote it. Only then do the ticks alone stand
+// for the times; otherwise the order must be checked (InTimeOrder).
 constexpr size_t kBucketed = 1u << 16;
 
-std::span<uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t total) {
+struct TickOrdered {
+    std::span<uint64_t> pairs;
+    bool ticked = false;
+};
+
+NoteData* PlaceOf(NoteData* base, uint64_t pair) { return base + (static_cast<uint32_t>(pair) >> 1); }
+
+TickOrdered TickOrder(const MidiData& midi, const NoteData* base, size_t total, float tickDuration, int shortLimit) {
     if (total < 2) return {};
     auto [src, dst] = PairBuffers(total);
     const bool bucketed = total <= kBucketed;
     Radix<8, 3> radix;  // when not bucketed, for ticks below 2^23 (checked below)
     uint32_t lo = UINT32_MAX, hi = 0;
+    // A normal tick length keeps every time below 2^23 ticks finite and normal.
+    bool ticked = tickDuration >= std::numeric_limits<float>::min() && tickDuration <= 1e30f;
     size_t k = 0;
     for (const auto& track : *midi.tracks) {
         if (!track.notes || track.notes->size() <= 9) continue;
         const uint32_t* ticks = track.notes->startTicks();
         if (!ticks) return {};
-        const auto place = static_cast<uint64_t>(track.notes->run() - base);
+        const NoteData* records = track.notes->run();
+        const auto place = static_cast<uint64_t>(records - base);
+        if (place + track.notes->size() > INT32_MAX) return {};
         for (size_t i = 0; i < track.notes->size(); ++i) {
-            lo = std::min(lo, ticks[i]);
-            hi = std::max(hi, ticks[i]);
-            const uint64_t pair = static_cast<uint64_t>(ticks[i]) << 32 | (place + i);
+            const uint32_t tick = ticks[i];
+            lo = std::min(lo, tick);
+            hi = std::max(hi, tick);
+            // Ticks past 2^23 are turned away below, whatever this gives.
+            ticked &= records[i].timeAppear == static_cast<float>(static_cast<int32_t>(tick)) * tickDuration;
+            const uint64_t pair = static_cast<uint64_t>(tick) << 32 | (place + i) << 1 |
+                                  static_cast<uint64_t>(records[i].totalTick <= shortLimit);
             if (!bucketed) radix.Count(pair);
             src[k++] = pair;
         }
@@ -249,7 +267,7 @@ std::span<uint64_t> TickOrder(const MidiData& midi, const NoteData* base, size_t
         src = radix.Sort(src, dst, total);
     }
 
-    return {src, total};
+    return {{src, total}, ticked};
 }
 
 // Whether notes are in strictly rising (time, place) order: the one order the
@@ -271,13 +289,68 @@ class InTimeOrder {
     bool rising_ = true;
 };
 
+// A group as gathered: its first note in time order, its main note's time,
+// its earliest time, and whether any of its notes is short.
+struct Gathered {
+    uint32_t first;  // a song's notes are counted in 32 bits (see GroupSongNotes)
+    float main, earliest;
+    bool hasShort;
+};
+
+// Gathering the ticked pairs of TickOrder, whose times are their ticks times
+// tickDuration and so rise and are never negative: every group's main note
+// and earliest note is its first. The pairs become the notes' places in kept,
+// which may be the pairs themselves. Gives the count of groups.
+size_t GatherTicked(const uint64_t* pairs, size_t total, NoteData* base, float tickDuration, float window,
+                    Gathered* out, uint64_t* kept) {
+    size_t count = 0;
+    uint32_t first = 0;
+    bool hasShort = false;
+#if defined(__SSE2__)
+    const __m128 length = _mm_set_ss(tickDuration);
+    const __m128 win = _mm_set_ss(window);
+    // As for sorted notes: a NaN first time begins the first group, whatever the window.
+    __m128 t0 = _mm_set_ss(std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i < total; ++i) {
+        const uint64_t v = pairs[i];
+        kept[i] = std::bit_cast<uint64_t>(PlaceOf(base, v));
+        const __m128 t = _mm_mul_ss(_mm_cvtsi32_ss(_mm_setzero_ps(), static_cast<int>(v >> 32)), length);
+        const __m128 begins = _mm_cmpnle_ss(_mm_sub_ss(t, t0), win);
+        t0 = _mm_or_ps(_mm_and_ps(begins, t), _mm_andnot_ps(begins, t0));
+        const uint32_t b = static_cast<uint32_t>(_mm_movemask_ps(begins)) & 1;
+        first = b ? static_cast<uint32_t>(i) : first;
+        hasShort = (!b & hasShort) | static_cast<bool>(v & 1);
+        count += b;
+        const float time = _mm_cvtss_f32(t0);
+        out[count - 1] = {first, time, time, hasShort};
+    }
+#else
+    float t0 = 0.0f;
+    for (size_t i = 0; i < total; ++i) {
+        const uint64_t v = pairs[i];
+        kept[i] = std::bit_cast<uint64_t>(PlaceOf(base, v));
+        const float t = static_cast<float>(static_cast<int>(v >> 32)) * tickDuration;
+        const bool b = (i == 0) | !(t - t0 <= window);
+        t0 = b ? t : t0;
+        first = b ? static_cast<uint32_t>(i) : first;
+        hasShort = (!b & hasShort) | static_cast<bool>(v & 1);
+        count += b;
+        out[count - 1] = {first, t0, t0, hasShort};
+    }
+#endif
+    return count;
+}
+
 // noteAt(i) is the i-th note in time order; records keeps the notes alive.
 // With order, the notes are checked to be in time order on the way, and
 // nothing is built when they are not. With kept (total long), each note is
 // kept there once read, so that noteAt(i) is called once (it may read kept[i]).
+// With tickedBase, kept holds the ticked pairs of TickOrder, of records
+// from tickedBase on, and noteAt is not called for the gathering.
 template <class NoteAt>
 NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const void> records, int tickPerTile,
-                              float tickDuration, InTimeOrder* order = nullptr, uint64_t* kept = nullptr) {
+                              float tickDuration, InTimeOrder* order = nullptr, uint64_t* kept = nullptr,
+                              NoteData* tickedBase = nullptr) {
     static_assert(sizeof(NoteData*) == sizeof(uint64_t));
     tickPerTile = TickPerTileOrDefault(tickPerTile);
     const float window = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
@@ -287,11 +360,6 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     // note. Each note either joins the open group or begins the next, so the
     // loop keeps the open group's figures in locals and writes them out on
     // every note, with no inner loop whose end a song makes unpredictable.
-    struct Gathered {
-        uint32_t first;  // a song's notes are counted in 32 bits (see GroupSongNotes)
-        float main, earliest;
-        bool hasShort;
-    };
     if (total > UINT32_MAX) throw std::length_error("more notes than a song can hold");
     // Room for a group per note, kept for the next song; left uninitialised,
     // so that only the pages the groups use are ever touched.
@@ -368,7 +436,9 @@ NoteGroupList BuildMidiGroups(size_t total, NoteAt noteAt, std::shared_ptr<const
     };
     using Yes = std::true_type;
     using No = std::false_type;
-    if (kept) {
+    if (tickedBase) {
+        count = GatherTicked(kept, total, tickedBase, tickDuration, window, out, kept);
+    } else if (kept) {
         order ? gather(Yes{}, Yes{}) : gather(Yes{}, No{});
     } else {
         order ? gather(No{}, Yes{}) : gather(No{}, No{});
@@ -686,19 +756,27 @@ NoteGroupList GroupSongNotes(const MidiData& midi, int tickPerTile, bool midiSou
     auto byPairs = [base](std::span<uint64_t> order) {
         return [base, order](size_t i) { return base + static_cast<uint32_t>(order[i]); };
     };
-    std::span<uint64_t> order = TickOrder(midi, base, total);
-    if (order.size() == total) {
+    const TickOrdered ticked =
+        TickOrder(midi, base, total, midi.tickDuration, TickPerTileOrDefault(tickPerTile) / 2);
+    if (ticked.pairs.size() == total) {
+        const std::span<uint64_t> pairs = ticked.pairs;
+        auto byTicked = [base, pairs](size_t i) { return PlaceOf(base, pairs[i]); };
+        if (ticked.ticked) {
+            if (!midiSound) return BuildBackingGroups(total, byTicked, records);
+            return BuildMidiGroups(total, byTicked, records, tickPerTile, midi.tickDuration, nullptr, pairs.data(),
+                                   base);
+        }
         InTimeOrder check;
         if (midiSound) {
-            NoteGroupList groups = BuildMidiGroups(total, byPairs(order), records, tickPerTile, midi.tickDuration,
-                                                   &check, order.data());
+            NoteGroupList groups =
+                BuildMidiGroups(total, byTicked, records, tickPerTile, midi.tickDuration, &check, pairs.data());
             if (check.rising()) return groups;
         } else {
-            for (uint64_t v : order) check.Next(base + static_cast<uint32_t>(v));
-            if (check.rising()) return BuildBackingGroups(total, byPairs(order), records);
+            for (size_t i = 0; i < total; ++i) check.Next(byTicked(i));
+            if (check.rising()) return BuildBackingGroups(total, byTicked, records);
         }
     }
-    order = StableOrder(
+    std::span<uint64_t> order = StableOrder(
         total,
         [&](uint64_t* pairs) {
             for (const auto& track : *midi.tracks) {

@@ -263,6 +263,10 @@ TEST(NoteStore, GroupingInOneGoOrdersByTimeWhateverTheStartTicksSay) {
         {"a note moved to the front", &song, [](MidiData& m) { m.tracks->at(1).notes->back()->timeAppear = -1.0f; }},
         {"two notes swapped in time", &song,
          [](MidiData& m) { std::swap(m.tracks->at(0).notes->at(2)->timeAppear, m.tracks->at(0).notes->at(9)->timeAppear); }},
+        {"a note moved a little, still in order", &song,
+         [](MidiData& m) { m.tracks->at(0).notes->at(3)->timeAppear += 1e-3f; }},
+        {"the tick length changed", &song, [](MidiData& m) { m.tickDuration *= 2.0f; }},
+        {"a note made short", &song, [](MidiData& m) { m.tracks->at(1).notes->at(4)->totalTick = 1; }},
         {"a start past 2^23 ticks", &lateSong, [](MidiData&) {}},
         {"ticks bunched under one far note", &bunchedSong, [](MidiData&) {}},
     };

@@ -536,15 +536,6 @@ GroupNotes& GroupNotes::operator=(const GroupNotes& other) {
     return *this;
 }
 
-GroupNotes& GroupNotes::operator=(GroupNotes&& other) noexcept {
-    if (this != &other) {
-        reset();
-        bits_ = other.bits_;
-        other.bits_ = 0;
-    }
-    return *this;
-}
-
 GroupNotes& GroupNotes::operator=(NoteSpan span) {
     if (owned()) {
         *this->span() = std::move(span);
@@ -565,9 +556,8 @@ GroupNotes GroupNotes::Borrowed(NoteSpan* span) {
     return notes;
 }
 
-void GroupNotes::reset() {
-    if (owned()) delete span();
-    bits_ = 0;
+void GroupNotes::Free() {
+    delete span();
 }
 
 MainNote& MainNote::operator=(const MainNote& other) {

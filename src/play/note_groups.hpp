@@ -26,7 +26,14 @@ class GroupNotes {
     GroupNotes(const GroupNotes& other) { *this = other; }
     GroupNotes(GroupNotes&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
     GroupNotes& operator=(const GroupNotes& other);
-    GroupNotes& operator=(GroupNotes&& other) noexcept;
+    GroupNotes& operator=(GroupNotes&& other) noexcept {
+        if (this != &other) {
+            reset();
+            bits_ = other.bits_;
+            other.bits_ = 0;
+        }
+        return *this;
+    }
     ~GroupNotes() { reset(); }
 
     // Notes of the group's own.
@@ -43,9 +50,15 @@ class GroupNotes {
     explicit operator bool() const { return bits_ != 0; }
     const NoteSpan& operator*() const { return *span(); }
     const NoteSpan* operator->() const { return span(); }
-    void reset();
+    // Inline, so that a song's block makes and frees its borrowed notes
+    // without a call each.
+    void reset() {
+        if (owned()) Free();
+        bits_ = 0;
+    }
 
   private:
+    void Free();
     // The span's address, its lowest bit set when the span is the group's own.
     NoteSpan* span() const { return reinterpret_cast<NoteSpan*>(bits_ & ~uintptr_t{1}); }
     bool owned() const { return bits_ & 1; }

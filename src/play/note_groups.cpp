@@ -103,9 +103,33 @@ void CountingPass(const uint64_t* src, uint64_t* dst, size_t n, std::span<uint32
         c = sum;
         sum += here;
     }
-    for (size_t i = 0; i < n; ++i) {
+    // Moved four at a time: the four digits' counts are read before any is
+    // written, and pairs of one digit among the four are told apart by
+    // comparing digits. One at a time, runs of one digit (a chord's notes)
+    // would each read the count the pair before had just written, and each
+    // read would wait on the writes before it.
+    uint32_t* const at = count.data();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint64_t v0 = src[i], v1 = src[i + 1], v2 = src[i + 2], v3 = src[i + 3];
+        const uint32_t d0 = digit(v0), d1 = digit(v1), d2 = digit(v2), d3 = digit(v3);
+        const uint32_t p0 = at[d0];
+        const uint32_t p1 = at[d1] + (d1 == d0);
+        const uint32_t p2 = at[d2] + (d2 == d0) + (d2 == d1);
+        const uint32_t p3 = at[d3] + (d3 == d0) + (d3 == d1) + (d3 == d2);
+        dst[p0] = v0;
+        dst[p1] = v1;
+        dst[p2] = v2;
+        dst[p3] = v3;
+        // In order, so that a digit keeps the count after its last pair.
+        at[d0] = p0 + 1;
+        at[d1] = p1 + 1;
+        at[d2] = p2 + 1;
+        at[d3] = p3 + 1;
+    }
+    for (; i < n; ++i) {
         const uint64_t v = src[i];
-        dst[count[digit(v)]++] = v;
+        dst[at[digit(v)]++] = v;
     }
 }
 

@@ -173,10 +173,23 @@ void RadixSort(uint64_t* first, uint64_t* last, uint64_t* scratch) {
 // a budget keeps a shuffled track from going quadratic.
 void SortRun(uint64_t* first, uint64_t* last, uint64_t* scratch) {
     const auto n = static_cast<size_t>(last - first);
+    if (n < 2) return;
     size_t budget = 8 * n + 64;
-    for (uint64_t* i = first + (n ? 1 : 0); i < last; ++i) {
+    // The pair before is kept in a register: read back from memory, a pair
+    // just written would hold up the next comparison, and a pair in order
+    // (most of them) is not written at all.
+    uint64_t before = *first;
+    for (uint64_t* i = first + 1; i < last; ++i) {
         const uint64_t v = *i;
+        if (v > before) [[likely]] {
+            before = v;
+            continue;
+        }
+        // Pairs are unique: v is below the pair before, which moves up, and
+        // stays the largest so far.
         uint64_t* j = i;
+        *j = before;
+        --j;
         for (; j > first && *(j - 1) > v; --j) {
             *j = *(j - 1);
             if (--budget == 0) {

@@ -606,17 +606,6 @@ MainNote& MainNote::operator=(const MainNote& other) {
     return *this;
 }
 
-MainNote& MainNote::operator=(MainNote&& other) noexcept {
-    // A moved main note stays as it was: moving is how a block fills its own groups.
-    if (this == &other) return *this;
-    note_ = other.note_;
-    keeper_ = other.keeper_;
-    own_ = std::move(other.own_);
-    other.note_ = nullptr;
-    other.keeper_ = nullptr;
-    return *this;
-}
-
 std::shared_ptr<NoteData> MainNote::shared() const {
     if (own_ || !keeper_) return own_ ? own_ : std::shared_ptr<NoteData>(std::shared_ptr<NoteData>(), note_);
     return std::shared_ptr<NoteData>(keeper_->lock(), note_);

@@ -76,7 +76,17 @@ class MainNote {
     MainNote(const MainNote& other) { *this = other; }
     MainNote(MainNote&& other) noexcept { *this = std::move(other); }
     MainNote& operator=(const MainNote& other);
-    MainNote& operator=(MainNote&& other) noexcept;
+    // Inline, so that a song's block fills its groups without a call each.
+    MainNote& operator=(MainNote&& other) noexcept {
+        // A moved main note stays as it was: moving is how a block fills its own groups.
+        if (this == &other) return *this;
+        note_ = other.note_;
+        keeper_ = other.keeper_;
+        own_ = std::move(other.own_);
+        other.note_ = nullptr;
+        other.keeper_ = nullptr;
+        return *this;
+    }
     MainNote& operator=(std::shared_ptr<NoteData> note) {
         note_ = note.get();
         keeper_ = nullptr;

@@ -7,6 +7,8 @@
 #   OUT_DIR/midi_inprocess 30 corpus/ large.mid
 #   bench/scripts/midinotes_process.sh large.mid 5 OLD/midinotes NEW/midinotes
 #   bench/scripts/midinotes_compare.py OLD/midinotes NEW/midinotes corpus/
+#   bench/scripts/midinotes_compare.py NEW/midinotes bench/scripts/midinotes_ref.mjs corpus/
+#   bench/scripts/midi_vs_ref.py 8 NEW/midi_inprocess --core 2 corpus/ large.mid
 # Only the MIDI sources are compiled (-O3, as the release preset), not the game.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
